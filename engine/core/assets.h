@@ -1,0 +1,96 @@
+#pragma once
+// Designer data: JSON files under assets/. Settings assets are typed records;
+// templates are object trees with components, nested template instances and
+// overrides. Both are parsed once and cached; instantiating reuses the parse.
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "engine/core/fields.h"
+#include "engine/core/registry.h"
+
+namespace engine {
+
+class AssetError : public std::runtime_error {
+ public:
+  explicit AssetError(const std::string& what) : std::runtime_error(what) {}
+};
+
+struct TemplateNode {
+  struct ComponentData {
+    const ComponentType* type = nullptr;
+    Json fields;
+    std::string path;  // where it sits in the file, for messages
+  };
+  std::string name;
+  std::string id;
+  bool active = true;
+  int layer = 0;
+  std::string tag;
+  Vec3 position{0};
+  Vec3 euler{0};
+  Vec3 scale{1};
+  // For a nested instance: which of the above the file sets (overrides).
+  bool hasName = false, hasActive = false, hasLayer = false, hasTag = false;
+  bool hasPosition = false, hasRotation = false, hasScale = false;
+  std::vector<ComponentData> components;
+  std::vector<TemplateNode> children;
+  std::shared_ptr<const TemplateAsset> nested;
+  std::string path;
+};
+
+class TemplateAsset {
+ public:
+  std::string file;
+  TemplateNode root;
+  const std::string& name() const { return root.name; }
+  // Whether the root carries a component of this registered type.
+  bool hasComponent(const std::string& typeName) const;
+  // An inert copy of the tree (no callbacks, outside the world) whose component
+  // values can be read, as a template's own settings are read.
+  GameObject* prototype() const;
+  template <class T>
+  T* prototypeComponent() const {
+    GameObject* p = prototype();
+    return p ? p->getComponent<T>() : nullptr;
+  }
+  ~TemplateAsset();
+
+ private:
+  mutable GameObject* prototype_ = nullptr;
+};
+
+class Assets {
+ public:
+  static void setRoot(const std::string& dir);
+  static const std::string& root();
+  // Full path of a file under assets/; rejects paths that climb out of it.
+  static std::string resolve(const std::string& relative);
+
+  template <class T>
+  static std::shared_ptr<T> load(const std::string& path) {
+    LoadContext ctx;
+    ctx.file = path;
+    auto p = loadAssetErased(path, typeid(T), ctx, "");
+    if (!ctx.errors.empty()) throw AssetError(joinErrors(ctx.errors));
+    return std::static_pointer_cast<T>(p);
+  }
+  static Template loadTemplate(const std::string& path);
+  static const Json& readJson(const std::string& path);
+  static void clearCache();
+  static std::string joinErrors(const std::vector<std::string>& errors);
+
+  // Loads every JSON file under assets/ by what it declares; returns every problem.
+  static std::vector<std::string> checkAll();
+};
+
+// Builds a template's tree. In the world unless inert (prototypes, checks).
+GameObject* instantiateTemplate(const TemplateAsset& t, Transform* parent, const Vec3* position,
+                                const Quat* rotation, bool inert = false, LoadContext* check = nullptr);
+// Places a scene file's objects as roots.
+void instantiateScene(const TemplateAsset& scene);
+
+}  // namespace engine

@@ -1,0 +1,77 @@
+#pragma once
+// Cameras and the scene-wide look (fog, ambient, background). Pure data and
+// projection maths: the renderer draws from it, headless runs still use it.
+#include <vector>
+
+#include "engine/core/fields.h"
+#include "engine/core/object.h"
+
+namespace engine {
+
+class Screen {
+ public:
+  static int width() { return w_; }
+  static int height() { return h_; }
+  static void setSize(int w, int h) {
+    w_ = w;
+    h_ = h;
+  }
+
+ private:
+  static inline int w_ = 540, h_ = 960;
+};
+
+struct Ray {
+  Vec3 origin{0};
+  Vec3 direction{0, 0, 1};
+  Vec3 point(float d) const { return origin + direction * d; }
+};
+
+class Camera : public Component {
+ public:
+  float fieldOfView = 60;  // vertical, degrees
+  float nearClip = 0.3f;
+  float farClip = 1000;
+  float depth = 0;         // higher draws later (on top)
+  bool clearColor = true;  // false: clear depth only, draw over lower cameras
+  Color backgroundColor{0.5f, 0.7f, 0.9f, 1};
+  bool isMain = false;     // the scene's main camera
+  int cullingMask = -1;    // layers drawn
+
+  template <class V>
+  void reflect(V& v) {
+    v("fieldOfView", fieldOfView);
+    v("nearClip", nearClip);
+    v("farClip", farClip);
+    v("depth", depth);
+    v("clearColor", clearColor);
+    v("backgroundColor", backgroundColor);
+    v("isMain", isMain);
+    v("cullingMask", cullingMask);
+  }
+
+  void OnEnable() override;
+  void OnDisable() override;
+
+  static Camera* main();
+  static const std::vector<Camera*>& all();  // enabled cameras, by depth
+
+  float aspect() const { return static_cast<float>(Screen::width()) / static_cast<float>(Screen::height()); }
+  Mat4 view() const;
+  Mat4 projection() const;
+  // Screen pixels (origin bottom-left) with z = distance along the forward axis.
+  Vec3 worldToScreenPoint(const Vec3& world) const;
+  // The point `screen.z` units in front of the camera along its forward axis under that pixel.
+  Vec3 screenToWorldPoint(const Vec3& screen) const;
+  Ray screenPointToRay(const Vec2& screen) const;
+};
+
+struct RenderSettings {
+  static inline bool fog = true;
+  static inline Color fogColor{0.5f, 0.5f, 0.5f, 1};
+  static inline float fogStart = 25;
+  static inline float fogEnd = 80;
+  static inline Color ambient{0.55f, 0.55f, 0.6f, 1};
+};
+
+}  // namespace engine

@@ -1,0 +1,54 @@
+#include "engine/core/image.h"
+
+#include <map>
+
+namespace engine {
+namespace {
+struct Store {
+  std::vector<std::shared_ptr<Image>> images;
+  std::map<std::string, int> byName;
+  Store() {
+    auto white = std::make_shared<Image>();
+    white->resize(1, 1);
+    white->rgba = {255, 255, 255, 255};
+    images.push_back(white);
+    byName["white"] = 0;
+  }
+};
+Store& store() {
+  static Store* s = new Store;
+  return *s;
+}
+}  // namespace
+
+int TextureStore::add(const std::string& name, std::shared_ptr<Image> img) {
+  auto& s = store();
+  if (auto it = s.byName.find(name); it != s.byName.end()) {
+    s.images[it->second] = std::move(img);
+    return it->second;
+  }
+  s.images.push_back(std::move(img));
+  int id = static_cast<int>(s.images.size()) - 1;
+  s.byName[name] = id;
+  return id;
+}
+int TextureStore::find(const std::string& name) {
+  auto& s = store();
+  auto it = s.byName.find(name);
+  return it == s.byName.end() ? -1 : it->second;
+}
+Image* TextureStore::get(int id) {
+  auto& s = store();
+  return id >= 0 && id < static_cast<int>(s.images.size()) ? s.images[id].get() : nullptr;
+}
+int TextureStore::count() { return static_cast<int>(store().images.size()); }
+
+}  // namespace engine
+
+#include "engine/core/draw2d.h"
+namespace engine {
+std::vector<Quad2D>& DrawList2D::quads() {
+  static std::vector<Quad2D>* q = new std::vector<Quad2D>;
+  return *q;
+}
+}  // namespace engine

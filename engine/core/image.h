@@ -1,0 +1,34 @@
+#pragma once
+// CPU-side RGBA images and the store that names them. The renderer uploads a
+// texture when its version changes; headless runs never upload anything.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct Image {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgba;  // width * height * 4, row 0 at the bottom
+  uint64_t version = 0;       // bump after changing pixels
+  bool linearFilter = true;
+  bool repeat = false;
+  void resize(int w, int h) {
+    width = w;
+    height = h;
+    rgba.assign(static_cast<size_t>(w) * h * 4, 0);
+    ++version;
+  }
+};
+
+class TextureStore {
+ public:
+  // Id 0 is always a 1x1 white image.
+  static int add(const std::string& name, std::shared_ptr<Image> img);
+  static int find(const std::string& name);  // -1 when unknown
+  static Image* get(int id);
+  static int count();
+};
+
+}  // namespace engine

@@ -1,0 +1,304 @@
+#pragma once
+// The object model: game objects with transforms and ordered components, and
+// generation-checked handles that read as none once their target is gone.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "engine/core/math.h"
+
+namespace engine {
+
+class GameObject;
+class Component;
+class Collider;
+class World;
+struct ComponentType;
+class Routine;
+struct RoutineHandle;
+
+struct ObjectId {
+  uint32_t index = 0;
+  uint32_t generation = 0;  // 0 never names a live object
+  bool operator==(const ObjectId&) const = default;
+};
+
+// Base of everything a handle can point at.
+class Object {
+ public:
+  Object();
+  virtual ~Object();
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+  ObjectId id() const { return id_; }
+  static Object* lookup(ObjectId id);
+
+ private:
+  ObjectId id_;
+};
+
+template <class T>
+class Handle {
+ public:
+  Handle() = default;
+  Handle(std::nullptr_t) {}
+  Handle(const T* obj) : id_(obj ? obj->id() : ObjectId{}) {}
+  Handle(const T& obj) : id_(obj.id()) {}
+  template <class U>
+    requires std::is_base_of_v<T, U>
+  Handle(const Handle<U>& other) : id_(other.rawId()) {}
+
+  T* get() const { return static_cast<T*>(Object::lookup(id_)); }
+  T* operator->() const { return get(); }
+  T& operator*() const { return *get(); }
+  explicit operator bool() const { return get() != nullptr; }
+  bool operator==(const Handle& o) const { return id_ == o.id_; }
+  bool operator==(const T* p) const { return get() == p; }
+  void reset() { id_ = {}; }
+  ObjectId rawId() const { return id_; }
+
+ private:
+  template <class U>
+  friend Handle<U> handle_cast(ObjectId id);
+  ObjectId id_;
+};
+
+template <class U>
+Handle<U> handle_cast(ObjectId id) {
+  Handle<U> h;
+  h.id_ = id;
+  return h;
+}
+
+class TemplateBuilder;
+
+class Transform {
+ public:
+  explicit Transform(GameObject* owner) : owner_(owner) {}
+
+  GameObject& gameObject() const { return *owner_; }
+  Transform* parent() const { return parent_; }
+  // Keeps the world pose when worldPositionStays, else keeps the local pose.
+  void setParent(Transform* parent, bool worldPositionStays = true);
+  int childCount() const { return static_cast<int>(children_.size()); }
+  Transform* child(int i) const { return children_[i]; }
+  const std::vector<Transform*>& children() const { return children_; }
+  Transform* find(const std::string& path) const;  // "A/B/C" below this transform
+  Transform* root();
+  int siblingIndex() const;
+
+  const Vec3& localPosition() const { return localPosition_; }
+  const Quat& localRotation() const { return localRotation_; }
+  const Vec3& localScale() const { return localScale_; }
+  void setLocalPosition(const Vec3& p);
+  void setLocalRotation(const Quat& q);
+  void setLocalScale(const Vec3& s);
+  Vec3 localEulerAngles() const;
+  void setLocalEulerAngles(const Vec3& degrees);
+
+  Vec3 position() const;
+  Quat rotation() const;
+  Vec3 eulerAngles() const;
+  Vec3 lossyScale() const;
+  void setPosition(const Vec3& p);
+  void setRotation(const Quat& q);
+  void setEulerAngles(const Vec3& degrees);
+  void setPositionAndRotation(const Vec3& p, const Quat& q);
+
+  Vec3 forward() const;
+  Vec3 right() const;
+  Vec3 up() const;
+  void translate(const Vec3& worldOffset) { setPosition(position() + worldOffset); }
+  void rotate(const Vec3& eulerDegrees);  // in local space
+  void lookAt(const Vec3& worldPoint, const Vec3& up = Vec3(0, 1, 0));
+
+  Mat4 localToWorld() const;
+  Mat4 worldToLocal() const;
+  Vec3 transformPoint(const Vec3& p) const;
+  Vec3 inverseTransformPoint(const Vec3& p) const;
+  Vec3 transformDirection(const Vec3& d) const;
+  Vec3 inverseTransformDirection(const Vec3& d) const;
+
+  // Counts every pose change below the root; colliders and renderers compare it.
+  uint64_t version() const { return version_; }
+
+ private:
+  friend class GameObject;
+  friend class World;
+  friend class TemplateBuilder;
+  void touch();
+  GameObject* owner_;
+  Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
+  Vec3 localPosition_{0};
+  Quat localRotation_{1, 0, 0, 0};
+  Vec3 localScale_{1};
+  uint64_t version_ = 0;
+};
+
+class GameObject final : public Object {
+ public:
+  explicit GameObject(std::string name = "GameObject");
+  ~GameObject() override;
+
+  std::string name;
+  int layer = 0;
+  std::string tag;
+
+  Transform& transform() { return transform_; }
+  const Transform& transform() const { return transform_; }
+
+  bool activeSelf() const { return activeSelf_; }
+  bool activeInHierarchy() const { return activeInHierarchy_; }
+  void setActive(bool active);
+
+  // Adds a component of type T (registered or not) and runs its Awake when active.
+  template <class T>
+  T* addComponent() {
+    auto c = std::make_unique<T>();
+    T* raw = c.get();
+    attach(std::move(c));
+    return raw;
+  }
+  void attach(std::unique_ptr<Component> c);
+
+  template <class T>
+  T* getComponent() const {
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> getComponents() const {
+    std::vector<T*> out;
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    return out;
+  }
+  template <class T>
+  T* getComponentInChildren(bool includeInactive = false) const;
+  template <class T>
+  std::vector<T*> getComponentsInChildren(bool includeInactive = false) const;
+  template <class T>
+  T* getComponentInParent() const;
+
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  Component* componentByTypeName(const std::string& typeName) const;
+
+  bool destroyed() const { return destroyed_; }
+  bool survivesSceneLoad() const { return dontDestroy_; }
+
+ private:
+  friend class World;
+  friend class Transform;
+  friend class Component;
+  friend class TemplateBuilder;
+  void refreshActive(bool parentActive);
+  Transform transform_;
+  std::vector<std::unique_ptr<Component>> components_;
+  bool activeSelf_ = true;
+  bool activeInHierarchy_ = false;  // set once placed in the world
+  bool destroyed_ = false;
+  bool dontDestroy_ = false;
+  bool inWorld_ = false;
+};
+
+// Flags of the callbacks a component type overrides; the frame visits only those.
+enum CallbackBits : uint32_t {
+  kCbUpdate = 1,
+  kCbFixedUpdate = 2,
+  kCbLateUpdate = 4,
+  kCbOnGUI = 8,
+};
+
+class Component : public Object {
+ public:
+  Component() = default;
+  ~Component() override;
+
+  GameObject& gameObject() const { return *owner_; }
+  Transform& transform() const { return owner_->transform(); }
+  const std::string& name() const { return owner_->name; }
+
+  bool enabled() const { return enabled_; }
+  void setEnabled(bool e);
+  bool isActiveAndEnabled() const { return enabled_ && owner_ && owner_->activeInHierarchy() && awoken_; }
+
+  // Name of the registered type, or the C++ name for unregistered ones.
+  const ComponentType* type() const { return type_; }
+  std::string typeName() const;
+
+  template <class T>
+  T* getComponent() const {
+    return owner_->getComponent<T>();
+  }
+
+  virtual void Awake() {}
+  virtual void Start() {}
+  virtual void OnEnable() {}
+  virtual void OnDisable() {}
+  virtual void Update() {}
+  virtual void FixedUpdate() {}
+  virtual void LateUpdate() {}
+  virtual void OnTriggerEnter(Collider& /*other*/) {}
+  virtual void OnDestroy() {}
+  virtual void OnGUI() {}
+
+  // Calls a registered method by name; false when the type has no such method.
+  bool invokeMethod(const std::string& method);
+
+  // Routines and by-name timers owned by this component.
+  RoutineHandle startRoutine(Routine r);
+  void stopRoutine(RoutineHandle h);
+  void stopAllRoutines();
+  void invoke(const std::string& method, float delay);
+  void invokeRepeating(const std::string& method, float delay, float rate);
+  void cancelInvoke(const std::string& method = {});
+  bool isInvoking(const std::string& method = {}) const;
+
+ private:
+  friend class GameObject;
+  friend class World;
+  friend class TemplateBuilder;
+  GameObject* owner_ = nullptr;
+  const ComponentType* type_ = nullptr;
+  uint32_t callbacks_ = kCbUpdate | kCbFixedUpdate | kCbLateUpdate | kCbOnGUI;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool started_ = false;
+  bool enabledCalled_ = false;  // OnEnable has run without a matching OnDisable
+  bool listed_ = false;         // placed in the frame's callback lists
+  bool destroyed_ = false;
+};
+
+template <class T>
+T* GameObject::getComponentInChildren(bool includeInactive) const {
+  if (!includeInactive && !activeInHierarchy_) return nullptr;
+  if (auto* t = getComponent<T>()) return t;
+  for (Transform* c : transform_.children())
+    if (auto* t = c->gameObject().getComponentInChildren<T>(includeInactive)) return t;
+  return nullptr;
+}
+
+template <class T>
+std::vector<T*> GameObject::getComponentsInChildren(bool includeInactive) const {
+  std::vector<T*> out;
+  if (!includeInactive && !activeInHierarchy_) return out;
+  for (auto* t : getComponents<T>()) out.push_back(t);
+  for (Transform* c : transform_.children()) {
+    auto sub = c->gameObject().getComponentsInChildren<T>(includeInactive);
+    out.insert(out.end(), sub.begin(), sub.end());
+  }
+  return out;
+}
+
+template <class T>
+T* GameObject::getComponentInParent() const {
+  for (const Transform* t = &transform_; t; t = t->parent())
+    if (auto* c = t->gameObject().getComponent<T>()) return c;
+  return nullptr;
+}
+
+}  // namespace engine

@@ -1,0 +1,102 @@
+#pragma once
+// Registered component and asset types: creation by name, field reading from
+// designer data, and methods callable by name (timers, buttons, animation events).
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+
+#include "engine/core/object.h"
+
+namespace engine {
+
+class FieldReader;
+
+struct ComponentType {
+  std::string name;
+  std::type_index cpp{typeid(void)};
+  std::function<std::unique_ptr<Component>()> create;
+  std::function<void(Component&, FieldReader&)> read;
+  uint32_t callbacks = 0;
+  std::unordered_map<std::string, std::function<void(Component&)>> methods;
+};
+
+struct AssetType {
+  std::string name;
+  std::type_index cpp{typeid(void)};
+  std::function<std::shared_ptr<void>()> create;
+  std::function<void(void*, FieldReader&)> read;
+};
+
+class Registry {
+ public:
+  static const ComponentType* component(const std::string& name);
+  static const ComponentType* component(std::type_index t);
+  static const AssetType* asset(const std::string& name);
+  static const AssetType* asset(std::type_index t);
+  static ComponentType& addComponent(ComponentType t);
+  static AssetType& addAsset(AssetType t);
+  static std::vector<std::string> componentNames();
+};
+
+// Lists the methods a component offers by name:
+//   static void methods(MethodTable<MyType>& m) { m("LoadAd", &MyType::LoadAd); }
+template <class T>
+class MethodTable {
+ public:
+  explicit MethodTable(ComponentType& type) : type_(type) {}
+  void operator()(const char* name, void (T::*fn)()) {
+    type_.methods[name] = [fn](Component& c) { (static_cast<T&>(c).*fn)(); };
+  }
+
+ private:
+  ComponentType& type_;
+};
+
+template <class T>
+constexpr uint32_t overriddenCallbacks() {
+  uint32_t bits = 0;
+  if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) bits |= kCbUpdate;
+  if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>) bits |= kCbFixedUpdate;
+  if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) bits |= kCbLateUpdate;
+  if constexpr (!std::is_same_v<decltype(&T::OnGUI), void (Component::*)()>) bits |= kCbOnGUI;
+  return bits;
+}
+
+template <class T>
+bool registerComponent(const char* name) {
+  ComponentType t;
+  t.name = name;
+  t.cpp = std::type_index(typeid(T));
+  t.create = [] { return std::unique_ptr<Component>(new T()); };
+  t.read = [](Component& c, FieldReader& r) {
+    if constexpr (requires(T & x) { x.reflect(r); }) static_cast<T&>(c).reflect(r);
+  };
+  t.callbacks = overriddenCallbacks<T>();
+  ComponentType& stored = Registry::addComponent(std::move(t));
+  if constexpr (requires(MethodTable<T>& m) { T::methods(m); }) {
+    MethodTable<T> table(stored);
+    T::methods(table);
+  }
+  return true;
+}
+
+template <class T>
+bool registerAsset(const char* name) {
+  AssetType t;
+  t.name = name;
+  t.cpp = std::type_index(typeid(T));
+  t.create = [] { return std::static_pointer_cast<void>(std::make_shared<T>()); };
+  t.read = [](void* p, FieldReader& r) { static_cast<T*>(p)->reflect(r); };
+  Registry::addAsset(std::move(t));
+  return true;
+}
+
+}  // namespace engine
+
+// Place once in the type's .cpp file.
+#define HW_COMPONENT(T) \
+  [[maybe_unused]] static const bool hw_registered_##T = ::engine::registerComponent<T>(#T)
+#define HW_ASSET(T) [[maybe_unused]] static const bool hw_registered_##T = ::engine::registerAsset<T>(#T)

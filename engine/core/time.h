@@ -1,0 +1,33 @@
+#pragma once
+// Game time as the frame sees it. Inside a fixed step the frame time is the fixed step.
+namespace engine {
+
+class Time {
+ public:
+  static float time() { return s_.time; }                      // scaled game time since start
+  static float deltaTime() { return s_.inFixed ? s_.fixedDelta : s_.delta; }
+  static float unscaledDeltaTime() { return s_.unscaledDelta; }
+  static float unscaledTime() { return s_.unscaledTime; }      // real seconds since start
+  static float realtimeSinceStartup() { return s_.unscaledTime; }
+  static float fixedDeltaTime() { return s_.fixedDelta; }
+  static float timeScale() { return s_.scale; }
+  static int frameCount() { return s_.frame; }
+  static bool inFixedStep() { return s_.inFixed; }
+
+  static void setTimeScale(float s) { s_.scale = s; }
+  static void setFixedDeltaTime(float d) { s_.fixedDelta = d; }
+  static constexpr float kMaxDelta = 1.0f / 3.0f;  // a long stall never turns into a huge step
+
+ private:
+  friend class World;
+  struct State {
+    float time, delta, unscaledDelta, unscaledTime;
+    float fixedDelta, scale, accumulator;
+    int frame;
+    bool inFixed;
+  };
+  static constexpr State kStart{0, 0, 0, 0, 0.02f, 1.0f, 0, 0, false};
+  static inline State s_ = kStart;
+};
+
+}  // namespace engine
