@@ -1,1 +1,68 @@
-int main() { return 0; }
+// Hogwash: the desktop and headless program.
+#include <CLI/CLI.hpp>
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+
+#include "app/run_loop.h"
+#include "engine/core/assets.h"
+#include "engine/core/files.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+
+int main(int argc, char** argv) {
+  hogwash::Options o;
+  CLI::App cli{"Hogwash: steer the pig, gather the crowd, paint the farm with mud."};
+  cli.set_version_flag("--version", std::string("hogwash ") + HOGWASH_VERSION);
+  cli.add_flag("--headless", o.headless, "no window: virtual clock, as fast as the CPU allows");
+  cli.add_option("--data-dir", o.dataDir, "folder for the save file and analytics (default: XDG data folder)");
+  cli.add_option("--seed", o.seed, "seed of the shared random generator");
+  cli.add_option("--levels", o.levels, "end the run after N finished levels")->check(CLI::PositiveNumber);
+  cli.add_option("--seconds", o.seconds, "end the run after S seconds of game time")->check(CLI::PositiveNumber);
+  cli.add_option("--debug-level", o.debugLevel, "play this level template (path under assets/)");
+  cli.add_option("--log", o.logFile, "also write the log to FILE");
+  cli.add_flag("--check-assets", o.checkAssets, "load every asset and report every problem");
+  std::string autoplay, screenshot, ads;
+  bool autoplayFlag = false, offline = false;
+  cli.add_flag("--autoplay", autoplayFlag, "the built-in test player plays");
+  cli.add_option("--screenshot", screenshot, "write a PNG of the last drawn frame");
+  cli.add_option("--ads", ads, "ad network simulation settings KEY=VALUE,...");
+  cli.add_flag("--offline", offline, "report no network");
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return cli.exit(e);
+  }
+  for (auto [given, name] : {std::pair{autoplayFlag, "--autoplay"}, std::pair{!screenshot.empty(), "--screenshot"},
+                             std::pair{!ads.empty(), "--ads"}, std::pair{offline, "--offline"}}) {
+    if (given) {
+      std::fprintf(stderr, "hogwash: %s is not available in this build yet\n", name);
+      return 2;
+    }
+  }
+
+  if (!o.logFile.empty()) engine::Log::setFile(o.logFile);
+  if (const char* dir = std::getenv("HOGWASH_ASSETS_DIR"); dir && *dir) engine::Assets::setRoot(dir);
+
+  if (o.checkAssets) {
+    auto problems = engine::Assets::checkAll();
+    for (auto& p : problems) std::fprintf(stderr, "%s\n", p.c_str());
+    if (!problems.empty()) {
+      std::fprintf(stderr, "hogwash: %zu asset problem(s)\n", problems.size());
+      return 1;
+    }
+    std::printf("assets ok\n");
+    return 0;
+  }
+
+  if (!o.dataDir.empty()) engine::DataFolder::set(o.dataDir);
+  if (o.seed) engine::Random::seed(*o.seed);
+  else engine::Random::seed(static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+
+  try {
+    return hogwash::run(o);
+  } catch (const engine::AssetError& e) {
+    std::fprintf(stderr, "hogwash: %s\n", e.what());
+    return 1;
+  }
+}

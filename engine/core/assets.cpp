@@ -446,7 +446,9 @@ GameObject* instantiateTemplate(const TemplateAsset& t, Transform* parent, const
   return go;
 }
 
-void instantiateScene(const TemplateAsset& scene) {
+// Builds every object of a scene file in one context, so objects may refer to
+// each other across roots ("RootName/Child" or "#id").
+static std::vector<GameObject*> buildScene(const TemplateAsset& scene, LoadContext* check) {
   TemplateBuilder b;
   LoadContext& ctx = b.newContext(scene.file);
   std::vector<GameObject*> made;
@@ -457,12 +459,16 @@ void instantiateScene(const TemplateAsset& scene) {
   ctx.root = nullptr;
   ctx.sceneRoots = made;
   auto errors = b.finish();
-  if (!errors.empty()) {
-    for (GameObject* g : made) delete g;
-    throw AssetError(Assets::joinErrors(errors));
+  if (errors.empty()) return made;
+  if (check) {
+    check->errors.insert(check->errors.end(), errors.begin(), errors.end());
+    return made;
   }
-  TemplateBuilder::placeScene(made);
+  for (GameObject* g : made) delete g;
+  throw AssetError(Assets::joinErrors(errors));
 }
+
+void instantiateScene(const TemplateAsset& scene) { TemplateBuilder::placeScene(buildScene(scene, nullptr)); }
 
 std::vector<std::string> Assets::checkAll() {
   std::vector<std::string> problems;
@@ -489,12 +495,7 @@ std::vector<std::string> Assets::checkAll() {
         Template t = loadTemplate(f);
         LoadContext ctx;
         if (j.contains("objects")) {
-          for (auto& n : t->root.children) {
-            TemplateAsset one;
-            one.file = f;
-            one.root = n;
-            delete instantiateTemplate(one, nullptr, nullptr, nullptr, true, &ctx);
-          }
+          for (GameObject* g : buildScene(*t, &ctx)) delete g;
         } else {
           delete instantiateTemplate(*t, nullptr, nullptr, nullptr, true, &ctx);
         }

@@ -87,6 +87,11 @@ class FieldReader {
   template <class T>
   void read(const Json& j, T& f, const std::string& p);
 
+  bool expect(bool ok, const std::string& p, const char* what) {
+    if (!ok) ctx_.error(p, std::string("expected ") + what);
+    return ok;
+  }
+
  private:
   template <class T>
   static constexpr bool isOptional() {
@@ -98,11 +103,6 @@ class FieldReader {
     else if constexpr (requires { f.empty(); }) return f.empty();
     else return false;
   }
-  bool expect(bool ok, const std::string& p, const char* what) {
-    if (!ok) ctx_.error(p, std::string("expected ") + what);
-    return ok;
-  }
-
   const Json& obj_;
   LoadContext& ctx_;
   std::string path_;

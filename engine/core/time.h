@@ -4,11 +4,11 @@ namespace engine {
 
 class Time {
  public:
-  static float time() { return s_.time; }                      // scaled game time since start
+  static float time() { return static_cast<float>(s_.time); }                     // scaled game time since start
   static float deltaTime() { return s_.inFixed ? s_.fixedDelta : s_.delta; }
   static float unscaledDeltaTime() { return s_.unscaledDelta; }
-  static float unscaledTime() { return s_.unscaledTime; }      // real seconds since start
-  static float realtimeSinceStartup() { return s_.unscaledTime; }
+  static float unscaledTime() { return static_cast<float>(s_.unscaledTime); }      // real seconds since start
+  static float realtimeSinceStartup() { return static_cast<float>(s_.unscaledTime); }
   static float fixedDeltaTime() { return s_.fixedDelta; }
   static float timeScale() { return s_.scale; }
   static int frameCount() { return s_.frame; }
@@ -21,7 +21,9 @@ class Time {
  private:
   friend class World;
   struct State {
-    float time, delta, unscaledDelta, unscaledTime;
+    double time;  // accumulated in double so long runs keep frame-exact sums
+    float delta, unscaledDelta;
+    double unscaledTime;
     float fixedDelta, scale, accumulator;
     int frame;
     bool inFixed;

@@ -307,6 +307,7 @@ void World::frame(float realDelta) {
 
   runHooks(Phase::Input);
   Input::beginFrame();
+  runHooks(Phase::PointerReady);
   DrawList2D::quads().clear();
   runStarts();
   if (s.fixedDelta > 0) {

@@ -18,7 +18,8 @@ class Tweens;
 
 // Points in the frame where engine systems plug in.
 enum class Phase {
-  Input,       // 1: pointer state for this frame
+  Input,       // 1: pointer state for this frame (platform events are fed here)
+  PointerReady,  // 1: the pointer state is set (interface hit testing, before Update)
   PhysicsStep, // 2: after each fixed step's FixedUpdate (physics step, then triggers)
   AfterFixed,  // 2: after the physics step of each fixed step
   Animate,     // 5: after tweens and timers (animators and their events)

@@ -1,0 +1,22 @@
+#pragma once
+// Runs the game: scenes, frames and the end conditions of the command line.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace hogwash {
+
+struct Options {
+  bool headless = false;
+  std::string dataDir;
+  std::optional<uint64_t> seed;
+  int levels = 0;
+  double seconds = 0;
+  std::string debugLevel;
+  std::string logFile;
+  bool checkAssets = false;
+};
+
+int run(const Options& o);
+
+}  // namespace hogwash

@@ -1,0 +1,6 @@
+#include "engine/core/registry.h"
+#include "game/level/cow_behaviour.h"
+#include "game/level/destroyables_logic.h"
+
+HW_COMPONENT(DestroyablesLogic);
+HW_COMPONENT(CowBehaviour);

@@ -1,0 +1,282 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/log.h"
+#include "engine/core/registry.h"
+#include "engine/core/routine.h"
+#include "engine/core/time.h"
+#include "engine/core/timers.h"
+#include "engine/core/world.h"
+
+using namespace engine;
+
+namespace {
+
+std::vector<std::string>& events() {
+  static std::vector<std::string> e;
+  return e;
+}
+
+class Recorder : public Component {
+ public:
+  std::string tag = "r";
+  void Awake() override { events().push_back(tag + ".Awake"); }
+  void OnEnable() override { events().push_back(tag + ".OnEnable"); }
+  void Start() override { events().push_back(tag + ".Start"); }
+  void FixedUpdate() override { events().push_back(tag + ".Fixed"); }
+  void Update() override { events().push_back(tag + ".Update"); }
+  void LateUpdate() override { events().push_back(tag + ".Late"); }
+  void OnDisable() override { events().push_back(tag + ".OnDisable"); }
+  void OnDestroy() override { events().push_back(tag + ".OnDestroy"); }
+  void Ping() { events().push_back(tag + ".Ping"); }
+  static void methods(MethodTable<Recorder>& m) { m("Ping", &Recorder::Ping); }
+};
+HW_COMPONENT(Recorder);
+
+class Thrower : public Component {
+ public:
+  void Update() override { throw std::runtime_error("boom"); }
+};
+
+struct LogCapture {
+  std::vector<std::string> lines;
+  int id;
+  LogCapture() {
+    Log::setQuiet(true);
+    id = Log::addListener([this](const std::string& l) { lines.push_back(l); });
+  }
+  ~LogCapture() {
+    Log::removeListener(id);
+    Log::setQuiet(false);
+  }
+};
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+class WorldTest : public ::testing::Test {
+ protected:
+  void SetUp() override { events().clear(); }
+  World world;
+};
+
+TEST_F(WorldTest, CallbacksFollowTheFrameOrder) {
+  GameObject* a = world.create("A");
+  auto* r = a->addComponent<Recorder>();
+  EXPECT_EQ(events(), (std::vector<std::string>{"r.Awake", "r.OnEnable"}));
+  events().clear();
+  // 0.02 s fixed steps on 1/60 s frames: the first frame has none, the second one.
+  world.frame(kFrame);
+  EXPECT_EQ(events(), (std::vector<std::string>{"r.Start", "r.Update", "r.Late"}));
+  events().clear();
+  world.frame(kFrame);
+  EXPECT_EQ(events(), (std::vector<std::string>{"r.Fixed", "r.Update", "r.Late"}));
+  events().clear();
+  world.destroy(a);
+  EXPECT_TRUE(Handle<Recorder>(r));  // gone only at the end of the frame
+  world.frame(kFrame);
+  EXPECT_FALSE(Handle<Recorder>(r));
+  EXPECT_EQ(events().back(), "r.OnDestroy");
+}
+
+TEST_F(WorldTest, FixedStepsFollowScaledTime) {
+  world.create("A")->addComponent<Recorder>();
+  for (int i = 0; i < 60; ++i) world.frame(kFrame);
+  EXPECT_EQ(std::count(events().begin(), events().end(), "r.Fixed"), 50);
+  events().clear();
+  Time::setTimeScale(0.5f);
+  Time::setFixedDeltaTime(0.01f);
+  for (int i = 0; i < 60; ++i) world.frame(kFrame);
+  EXPECT_EQ(std::count(events().begin(), events().end(), "r.Fixed"), 50);
+  EXPECT_NEAR(Time::time(), 1.5f, 1e-3f);
+}
+
+TEST_F(WorldTest, HandlesReadAsNoneAfterDestructionAndSlotReuse) {
+  GameObject* a = world.create("A");
+  Handle<GameObject> h(a);
+  world.destroyNow(a);
+  EXPECT_FALSE(h);
+  GameObject* b = world.create("B");  // likely reuses the slot
+  EXPECT_FALSE(h);
+  EXPECT_TRUE(Handle<GameObject>(b));
+}
+
+TEST_F(WorldTest, InactiveObjectsAwakeWhenFirstActivated) {
+  GameObject* parent = world.create("P");
+  parent->setActive(false);
+  GameObject* child = world.create("C", &parent->transform());
+  auto* r = child->addComponent<Recorder>();
+  EXPECT_TRUE(events().empty());
+  parent->setActive(true);
+  EXPECT_EQ(events(), (std::vector<std::string>{"r.Awake", "r.OnEnable"}));
+  parent->setActive(false);
+  EXPECT_EQ(events().back(), "r.OnDisable");
+  EXPECT_FALSE(r->isActiveAndEnabled());
+}
+
+TEST_F(WorldTest, ExceptionsInCallbacksAreLoggedAndTheFrameGoesOn) {
+  LogCapture log;
+  world.create("Bad")->addComponent<Thrower>();
+  world.create("Good")->addComponent<Recorder>();
+  world.frame(kFrame);
+  world.frame(kFrame);
+  ASSERT_FALSE(log.lines.empty());
+  EXPECT_EQ(log.lines[0].rfind("warning: exception in Update", 0), 0u) << log.lines[0];
+  EXPECT_NE(log.lines[0].find("boom"), std::string::npos);
+  EXPECT_EQ(std::count(events().begin(), events().end(), "r.Update"), 2);
+}
+
+TEST_F(WorldTest, TransformsComposeParentPose) {
+  GameObject* p = world.create("P");
+  p->transform().setPosition({10, 0, 0});
+  p->transform().setEulerAngles({0, 90, 0});
+  GameObject* c = world.create("C", &p->transform());
+  c->transform().setLocalPosition({0, 0, 2});
+  Vec3 w = c->transform().position();
+  EXPECT_NEAR(w.x, 12, 1e-4);
+  EXPECT_NEAR(w.z, 0, 1e-4);
+  c->transform().setParent(nullptr);
+  EXPECT_NEAR(c->transform().position().x, 12, 1e-4);
+  EXPECT_EQ(world.roots().size(), 2u);
+}
+
+// ---- Routines ----
+
+class RoutineOwner : public Component {
+ public:
+  std::vector<std::string> log;
+  Routine Waits() {
+    log.push_back("begin");
+    co_await waitSeconds(0.5f);
+    log.push_back("after 0.5");
+    co_await nextFrame();
+    log.push_back("next frame");
+    co_await endOfFrame();
+    log.push_back("end of frame");
+    co_await nextFixedStep();
+    log.push_back("fixed");
+  }
+  Routine Forever() {
+    while (true) {
+      ++ticks;
+      co_await nextFrame();
+    }
+  }
+  Routine Outer() {
+    log.push_back("outer start");
+    co_await waitRoutine(startRoutine(Inner()));
+    log.push_back("outer done");
+  }
+  Routine Inner() {
+    co_await waitSeconds(0.1f);
+    log.push_back("inner done");
+  }
+  Routine Throws() {
+    co_await nextFrame();
+    throw std::runtime_error("routine failed");
+  }
+  Routine RealTime() {
+    co_await waitRealSeconds(0.5f);
+    log.push_back("real");
+  }
+  int ticks = 0;
+};
+
+TEST_F(WorldTest, RoutineRunsToFirstWaitThenResumesOnTime) {
+  auto* o = world.create("O")->addComponent<RoutineOwner>();
+  RoutineHandle h = o->startRoutine(o->Waits());
+  EXPECT_EQ(o->log, (std::vector<std::string>{"begin"}));  // ran at once up to the wait
+  int frames = 0;
+  while (o->log.size() < 2) {
+    world.frame(kFrame);
+    ++frames;
+  }
+  EXPECT_EQ(frames, 30);  // 0.5 s at 60 frames per second
+  EXPECT_GE(Time::time(), 0.5f - 1e-4f);
+  world.frame(kFrame);
+  EXPECT_EQ(o->log.back(), "end of frame");  // next frame, then the end of that same frame
+  EXPECT_EQ(o->log.size(), 4u);
+  while (o->log.size() < 5) world.frame(kFrame);
+  EXPECT_FALSE(world.routines().running(h));
+}
+
+TEST_F(WorldTest, StoppingByHandleIsSafeAndOwnerDeathStopsRoutines) {
+  GameObject* g = world.create("O");
+  auto* o = g->addComponent<RoutineOwner>();
+  RoutineHandle h = o->startRoutine(o->Forever());
+  world.frame(kFrame);
+  world.frame(kFrame);
+  EXPECT_EQ(o->ticks, 3);
+  o->stopRoutine(h);
+  o->stopRoutine(h);  // twice is fine
+  world.frame(kFrame);
+  EXPECT_EQ(o->ticks, 3);
+  o->startRoutine(o->Forever());
+  g->setActive(false);  // deactivation stops routines for good
+  g->setActive(true);
+  world.frame(kFrame);
+  EXPECT_EQ(o->ticks, 4);
+  RoutineHandle h2 = o->startRoutine(o->Forever());
+  world.destroy(g);
+  world.frame(kFrame);
+  EXPECT_FALSE(world.routines().running(h2));
+  EXPECT_EQ(world.routines().count(), 0u);
+}
+
+TEST_F(WorldTest, RoutineCanAwaitAnotherAndExceptionsAreContained) {
+  LogCapture log;
+  auto* o = world.create("O")->addComponent<RoutineOwner>();
+  o->startRoutine(o->Outer());
+  o->startRoutine(o->Throws());
+  for (int i = 0; i < 10; ++i) world.frame(kFrame);
+  EXPECT_EQ(o->log, (std::vector<std::string>{"outer start", "inner done", "outer done"}));
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_NE(log.lines[0].find("routine failed"), std::string::npos);
+}
+
+TEST_F(WorldTest, RealSecondsIgnoreTimeScale) {
+  auto* o = world.create("O")->addComponent<RoutineOwner>();
+  Time::setTimeScale(0);
+  o->startRoutine(o->RealTime());
+  o->startRoutine(o->Inner());
+  for (int i = 0; i < 31; ++i) world.frame(kFrame);
+  EXPECT_EQ(o->log, (std::vector<std::string>{"real"}));
+}
+
+// ---- Timers by name ----
+
+TEST_F(WorldTest, TimersCallMethodsByNameOnceAndRepeating) {
+  auto* r = world.create("T")->addComponent<Recorder>();
+  r->tag = "t";
+  world.frame(kFrame);
+  events().clear();
+  r->invoke("Ping", 0.1f);
+  r->invokeRepeating("Ping", 0.5f, 0.25f);
+  float start = Time::time();
+  std::vector<float> at;
+  for (int i = 0; i < 55; ++i) {
+    size_t before = std::count(events().begin(), events().end(), "t.Ping");
+    world.frame(kFrame);
+    if (static_cast<size_t>(std::count(events().begin(), events().end(), "t.Ping")) > before)
+      at.push_back(Time::time() - start);
+  }
+  ASSERT_EQ(at.size(), 3u);  // 0.1 once; 0.5 and 0.75 repeating within 0.9 s
+  EXPECT_NEAR(at[0], 0.1f, kFrame);
+  EXPECT_NEAR(at[1], 0.5f, kFrame);
+  EXPECT_NEAR(at[2], 0.75f, kFrame);
+  EXPECT_TRUE(r->isInvoking("Ping"));
+  r->cancelInvoke("Ping");
+  EXPECT_FALSE(r->isInvoking());
+}
+
+TEST_F(WorldTest, UnknownTimerMethodIsAWarning) {
+  LogCapture log;
+  auto* r = world.create("T")->addComponent<Recorder>();
+  r->invoke("NoSuchMethod", 0.1f);
+  EXPECT_FALSE(r->isInvoking());
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_EQ(log.lines[0].rfind("warning: ", 0), 0u);
+}
+
+}  // namespace
