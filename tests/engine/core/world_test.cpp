@@ -73,10 +73,11 @@ TEST_F(WorldTest, CallbacksFollowTheFrameOrder) {
   world.frame(kFrame);
   EXPECT_EQ(events(), (std::vector<std::string>{"r.Fixed", "r.Update", "r.Late"}));
   events().clear();
+  Handle<Recorder> h(r);
   world.destroy(a);
-  EXPECT_TRUE(Handle<Recorder>(r));  // gone only at the end of the frame
+  EXPECT_TRUE(h);  // gone only at the end of the frame
   world.frame(kFrame);
-  EXPECT_FALSE(Handle<Recorder>(r));
+  EXPECT_FALSE(h);
   EXPECT_EQ(events().back(), "r.OnDestroy");
 }
 

@@ -1,0 +1,92 @@
+#pragma once
+// A headless gameplay scene over the small settings and levels in tests/fixtures/game.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "engine/core/assets.h"
+#include "engine/core/camera.h"
+#include "engine/core/files.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/world.h"
+#include "engine/sdk/analytics_sdk.h"
+#include "game/ads/analytics_manager.h"
+#include "game/flow/gameplay_manager.h"
+#include "game/ui/ui_logic.h"
+
+class GameFlowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("hogwash-flow-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    engine::DataFolder::set(dir_.string());
+    SaveSystem::ResetPath();
+    engine::Assets::setRoot(std::string(HOGWASH_FIXTURES_DIR) + "/game");
+    engine::sdk::AnalyticsSdk::instance().reset();
+    engine::sdk::SocialSdk::instance().reset();
+    engine::Log::setQuiet(true);
+    engine::Random::seed(1234);
+    GameplayManager::currentColorPreset = 0;
+    GameplayManager::debugLevelOverride = nullptr;
+    world_ = std::make_unique<engine::World>();
+  }
+  void TearDown() override {
+    world_.reset();
+    engine::Log::setQuiet(false);
+    engine::Assets::setRoot(HOGWASH_ASSETS_DIR);
+    std::filesystem::remove_all(dir_);
+  }
+
+  // Builds a gameplay scene as its scene file would, and runs its first frame.
+  GameplayManager* startScene(const std::string& settings = "settings/gameplay.json") {
+    auto& w = *world_;
+    for (engine::GameObject* r : std::vector<engine::GameObject*>(w.roots()))
+      if (!r->survivesSceneLoad()) w.destroyNow(r);
+    if (!AnalyticsManager::Instance) w.create("Analytics")->addComponent<AnalyticsManager>();
+    camera_ = w.create("Main Camera")->addComponent<engine::Camera>();
+    camera_->isMain = true;
+    ui_ = w.create("UI")->addComponent<UILogic>();
+    engine::GameObject* go = w.create("Game Manager");
+    go->setActive(false);
+    auto* gm = go->addComponent<GameplayManager>();
+    gm->gameplaySettings = engine::Assets::load<GameplaySettings>(settings);
+    gm->audioManagerData = engine::Assets::load<AudioManager>("settings/audio.json");
+    gm->aiSettings = engine::Assets::load<AISettings>("settings/ai.json");
+    gm->uiLogic = ui_;
+    go->setActive(true);
+    w.frame(1.0f / 60.0f);
+    return gm;
+  }
+
+  const std::vector<engine::sdk::Event>& events() { return engine::sdk::AnalyticsSdk::instance().sent(); }
+  static int intParam(const engine::sdk::Event& e, const std::string& key) {
+    for (auto& [k, v] : e.params)
+      if (k == key) return std::get<int>(v);
+    ADD_FAILURE() << "no " << key;
+    return -1;
+  }
+  static std::string strParam(const engine::sdk::Event& e, const std::string& key) {
+    for (auto& [k, v] : e.params)
+      if (k == key) return std::get<std::string>(v);
+    ADD_FAILURE() << "no " << key;
+    return {};
+  }
+  // The level the manager built (the root carrying its logic).
+  std::string builtLevelName() {
+    for (engine::GameObject* r : world_->roots())
+      if (r->componentByTypeName("StandardLevelLogic") || r->componentByTypeName("WashPigsLevelLogic") ||
+          r->componentByTypeName("CollectSheepsLevelLogic") || r->name == "Plain")
+        return r->name;
+    return "";
+  }
+
+  std::filesystem::path dir_;
+  std::unique_ptr<engine::World> world_;
+  engine::Camera* camera_ = nullptr;
+  UILogic* ui_ = nullptr;
+};
