@@ -46,5 +46,6 @@ function(hw_test name dir)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_definitions(${name} PRIVATE HOGWASH_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
                                              HOGWASH_BINARY="$<TARGET_FILE:hogwash>")
+  add_dependencies(${name} hogwash)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()

@@ -50,7 +50,10 @@ void setWriteFailureAfterBytes(long bytes) { g_failAfter = bytes; }
 void writeFileAtomic(const std::string& path, const std::string& contents) {
   fs::path target(path);
   fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-  std::string tmp = (dir / ("." + target.filename().string() + ".tmp")).string();
+  std::string tmp = dir.string();
+  tmp += "/.";
+  tmp += target.filename().string();
+  tmp += ".tmp";
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) fail("cannot create", tmp);
   size_t done = 0;
