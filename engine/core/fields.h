@@ -68,7 +68,9 @@ class FieldReader {
     }
     std::string p = path_ + "." + name;
     read(*it, field, p);
-    if ((flags & kRequired) && isEmptyRef(field)) ctx_.error(p, "missing required reference");
+    // Object references resolve after the tree is built; a dangling one is reported then.
+    if constexpr (!requires { field.rawId(); })
+      if ((flags & kRequired) && isEmptyRef(field)) ctx_.error(p, "missing required reference");
   }
 
   // Reports keys that no field claimed (strict mode only).
