@@ -19,7 +19,9 @@ World* g_current = nullptr;
 }
 
 World::World()
-    : routines_(std::make_unique<Scheduler>()), timers_(std::make_unique<Timers>()), tweens_(std::make_unique<Tweens>()) {
+    : routines_(std::make_unique<Scheduler>()),
+      timers_(std::make_unique<Timers>()),
+      tweens_(std::make_unique<Tweens>()) {
   previous_ = g_current;
   g_current = this;
   Time::s_ = Time::kStart;

@@ -18,15 +18,15 @@ class Tweens;
 
 // Points in the frame where engine systems plug in.
 enum class Phase {
-  Input,       // 1: pointer state for this frame (platform events are fed here)
+  Input,         // 1: pointer state for this frame (platform events are fed here)
   PointerReady,  // 1: the pointer state is set (interface hit testing, before Update)
-  PhysicsStep, // 2: after each fixed step's FixedUpdate (physics step, then triggers)
-  AfterFixed,  // 2: after the physics step of each fixed step
-  Animate,     // 5: after tweens and timers (animators and their events)
-  Draw,        // 6: after LateUpdate (3D, then interface)
-  AfterGUI,    // 6: after the OnGUI calls (immediate-mode labels)
-  EndOfFrame,  // 7: after end-of-frame routines ran
-  SceneLoaded, // 8: after a scene was replaced
+  PhysicsStep,   // 2: after each fixed step's FixedUpdate (physics step, then triggers)
+  AfterFixed,    // 2: after the physics step of each fixed step
+  Animate,       // 5: after tweens and timers (animators and their events)
+  Draw,          // 6: after LateUpdate (3D, then interface)
+  AfterGUI,      // 6: after the OnGUI calls (immediate-mode labels)
+  EndOfFrame,    // 7: after end-of-frame routines ran
+  SceneLoaded,   // 8: after a scene was replaced
 };
 
 class World {
