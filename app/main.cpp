@@ -22,10 +22,10 @@ int main(int argc, char** argv) {
   cli.add_option("--debug-level", o.debugLevel, "play this level template (path under assets/)");
   cli.add_option("--log", o.logFile, "also write the log to FILE");
   cli.add_flag("--check-assets", o.checkAssets, "load every asset and report every problem");
-  std::string autoplay, screenshot, ads;
+  std::string ads;
   bool autoplayFlag = false, offline = false;
   cli.add_flag("--autoplay", autoplayFlag, "the built-in test player plays");
-  cli.add_option("--screenshot", screenshot, "write a PNG of the last drawn frame");
+  cli.add_option("--screenshot", o.screenshot, "write a PNG of the last drawn frame at the end of the run");
   cli.add_option("--ads", ads, "ad network simulation settings KEY=VALUE,...");
   cli.add_flag("--offline", offline, "report no network");
   try {
@@ -33,8 +33,8 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     return cli.exit(e);
   }
-  for (auto [given, name] : {std::pair{autoplayFlag, "--autoplay"}, std::pair{!screenshot.empty(), "--screenshot"},
-                             std::pair{!ads.empty(), "--ads"}, std::pair{offline, "--offline"}}) {
+  for (auto [given, name] : {std::pair{autoplayFlag, "--autoplay"}, std::pair{!ads.empty(), "--ads"},
+                             std::pair{offline, "--offline"}}) {
     if (given) {
       std::fprintf(stderr, "hogwash: %s is not available in this build yet\n", name);
       return 2;

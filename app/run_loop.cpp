@@ -1,19 +1,43 @@
 #include "app/run_loop.h"
 
+#include <chrono>
 #include <cstdio>
+#include <memory>
+#include <thread>
 
 #include "engine/core/assets.h"
 #include "engine/core/build_settings.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
+#include "engine/platform/platform.h"
+#include "engine/render/renderer.h"
 #include "game/flow/gameplay_manager.h"
 
 namespace hogwash {
 
 namespace {
-constexpr float kHeadlessFrame = 1.0f / 60.0f;
+constexpr float kVirtualFrame = 1.0f / 60.0f;
 constexpr double kDefaultHeadlessSeconds = 30.0;
+
+// Wall-clock frame times, capped so a stall never becomes one huge step.
+class WallClock {
+ public:
+  float tick() {
+    auto now = std::chrono::steady_clock::now();
+    float dt = std::chrono::duration<float>(now - last_).count();
+    last_ = now;
+    return std::min(dt, engine::Time::kMaxDelta);
+  }
+  // Keeps a window that swaps without vsync near 60 frames per second.
+  void pace() {
+    auto next = last_ + std::chrono::microseconds(16667);
+    std::this_thread::sleep_until(next);
+  }
+
+ private:
+  std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+};
 }  // namespace
 
 int run(const Options& o) {
@@ -28,19 +52,51 @@ int run(const Options& o) {
     std::fflush(stdout);
   };
 
-  engine::World world;
-  world.setScenes(build->scenes);
-  world.loadSceneNow(build->startScene);
-
-  const double limit = o.seconds > 0 ? o.seconds : (o.levels > 0 ? 0 : kDefaultHeadlessSeconds);
-  if (!o.headless) engine::Log::info("no window in this build yet: running headless");
-  while (true) {
-    world.frame(kHeadlessFrame);
-    if (limit > 0 && engine::Time::time() >= limit) break;
-    if (o.levels > 0 && finished >= o.levels) break;
+  // A window unless headless; with no display SDL's offscreen driver still draws.
+  engine::Platform platform;
+  std::unique_ptr<engine::Renderer> renderer;
+  bool virtualClock = o.headless;
+  if (!o.headless) {
+    if (!platform.openWindow(540, 960, "Hogwash")) {
+      std::fprintf(stderr, "hogwash: cannot open a window: %s\n", platform.error().c_str());
+      return 1;
+    }
+    renderer = std::make_unique<engine::Renderer>(platform);
+    // Nobody watches an offscreen run: keep it repeatable and as fast as it can go.
+    virtualClock = platform.videoDriver() == "offscreen";
   }
+
+  int exitCode = 0;
+  {
+    engine::World world;
+    if (renderer) renderer->install(world);
+    world.setScenes(build->scenes);
+    world.loadSceneNow(build->startScene);
+
+    const double limit = o.seconds > 0 ? o.seconds : (o.levels > 0 || !virtualClock ? 0 : kDefaultHeadlessSeconds);
+    WallClock clock;
+    while (true) {
+      if (renderer && !platform.pumpEvents()) break;
+      world.frame(virtualClock ? kVirtualFrame : clock.tick());
+      if (renderer) renderer->present();
+      if (renderer && !virtualClock) clock.pace();
+      if (limit > 0 && engine::Time::time() >= limit) break;
+      if (o.levels > 0 && finished >= o.levels) break;
+    }
+    if (!o.screenshot.empty()) {
+      if (!renderer) {
+        std::fprintf(stderr, "hogwash: --screenshot needs drawing; leave out --headless\n");
+        exitCode = 2;
+      } else if (!renderer->saveScreenshot(o.screenshot)) {
+        std::fprintf(stderr, "hogwash: cannot write %s\n", o.screenshot.c_str());
+        exitCode = 1;
+      }
+    }
+    if (renderer) renderer->uninstall();
+  }
+  renderer.reset();
   GameplayManager::onLevelFinished = nullptr;
-  return 0;
+  return exitCode;
 }
 
 }  // namespace hogwash

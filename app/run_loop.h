@@ -14,6 +14,7 @@ struct Options {
   double seconds = 0;
   std::string debugLevel;
   std::string logFile;
+  std::string screenshot;
   bool checkAssets = false;
 };
 

@@ -1,0 +1,178 @@
+#include "engine/platform/platform.h"
+
+#include <SDL2/SDL.h>
+#include <epoxy/gl.h>
+
+#include <cstdlib>
+
+#include "engine/core/camera.h"
+#include "engine/core/log.h"
+
+namespace engine {
+
+namespace {
+Platform* g_current = nullptr;
+}
+
+struct Platform::Impl {
+  SDL_Window* window = nullptr;
+  SDL_GLContext context = nullptr;
+  bool sdlStarted = false;
+};
+
+Platform::Platform() : impl_(std::make_unique<Impl>()) {}
+Platform::~Platform() { close(); }
+
+Platform* Platform::current() { return g_current; }
+
+bool Platform::openWindow(int width, int height, const std::string& title, bool resizable, bool highDpi) {
+  WindowOptions o;
+  o.width = width;
+  o.height = height;
+  o.title = title;
+  o.resizable = resizable;
+  o.highDpi = highDpi;
+  return openWindow(o);
+}
+
+bool Platform::openWindow(const WindowOptions& o) {
+  close();
+  error_.clear();
+  quit_ = false;
+  std::string driver = o.videoDriver;
+  if (driver.empty() && !std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+    driver = "offscreen";
+  if (!driver.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.c_str());
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    error_ = std::string("cannot start the video system: ") + SDL_GetError();
+    return false;
+  }
+  impl_->sdlStarted = true;
+
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;
+  if (o.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  if (o.highDpi) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
+  impl_->window =
+      SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
+  if (!impl_->window) {
+    error_ = std::string("cannot open a window: ") + SDL_GetError();
+    close();
+    return false;
+  }
+  impl_->context = SDL_GL_CreateContext(impl_->window);
+  if (!impl_->context) {
+    error_ = std::string("cannot create an OpenGL 3.3 context: ") + SDL_GetError();
+    close();
+    return false;
+  }
+  SDL_GL_MakeCurrent(impl_->window, impl_->context);
+  if (epoxy_gl_version() < 33) {
+    error_ = "OpenGL 3.3 is not available (got " + std::to_string(epoxy_gl_version()) + ")";
+    close();
+    return false;
+  }
+  SDL_GL_SetSwapInterval(o.vsync ? 1 : 0);
+  g_current = this;
+  refreshSize();
+  Log::info("window: " + std::to_string(drawW_) + "x" + std::to_string(drawH_) + " on " + videoDriver() + ", " +
+            glRenderer() + ", GL " + glVersion());
+  return true;
+}
+
+void Platform::close() {
+  if (impl_->context) SDL_GL_DeleteContext(impl_->context);
+  if (impl_->window) SDL_DestroyWindow(impl_->window);
+  impl_->context = nullptr;
+  impl_->window = nullptr;
+  if (impl_->sdlStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  impl_->sdlStarted = false;
+  if (g_current == this) g_current = nullptr;
+  drawW_ = drawH_ = 0;
+}
+
+bool Platform::hasWindow() const { return impl_->window != nullptr; }
+
+std::string Platform::videoDriver() const {
+  const char* d = impl_->sdlStarted ? SDL_GetCurrentVideoDriver() : nullptr;
+  return d ? d : "";
+}
+std::string Platform::glVersion() const {
+  if (!impl_->context) return "";
+  auto* s = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  return s ? s : "";
+}
+std::string Platform::glRenderer() const {
+  if (!impl_->context) return "";
+  auto* s = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  return s ? s : "";
+}
+
+void Platform::refreshSize() {
+  if (!impl_->window) return;
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(impl_->window, &ww, &wh);
+  SDL_GL_GetDrawableSize(impl_->window, &drawW_, &drawH_);
+  if (drawW_ <= 0 || drawH_ <= 0) drawW_ = ww, drawH_ = wh;
+  pointer_.setSizes(ww, wh, drawW_, drawH_);
+  Screen::setSize(drawW_, drawH_);
+}
+
+bool Platform::pumpEvents() {
+  if (!impl_->window) return !quit_;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT:
+        quit_ = true;
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) refreshSize();
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        // Touches also arrive as synthesised mouse events; the finger path handles them.
+        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+          pointer_.mouseDown(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+          pointer_.mouseUp(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+        break;
+      case SDL_MOUSEMOTION:
+        if (e.motion.which != SDL_TOUCH_MOUSEID)
+          pointer_.mouseMove(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+        break;
+      case SDL_FINGERDOWN:
+        if (e.tfinger.touchId != SDL_MOUSE_TOUCHID) pointer_.fingerDown(e.tfinger.fingerId, e.tfinger.x, e.tfinger.y);
+        break;
+      case SDL_FINGERUP:
+        if (e.tfinger.touchId != SDL_MOUSE_TOUCHID) pointer_.fingerUp(e.tfinger.fingerId, e.tfinger.x, e.tfinger.y);
+        break;
+      case SDL_FINGERMOTION:
+        if (e.tfinger.touchId != SDL_MOUSE_TOUCHID) pointer_.fingerMove(e.tfinger.fingerId, e.tfinger.x, e.tfinger.y);
+        break;
+      default:
+        break;
+    }
+  }
+  return !quit_;
+}
+
+void Platform::swap() {
+  if (impl_->window) SDL_GL_SwapWindow(impl_->window);
+}
+
+void Platform::setVsync(bool on) {
+  if (impl_->context) SDL_GL_SetSwapInterval(on ? 1 : 0);
+}
+
+}  // namespace engine

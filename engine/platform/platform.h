@@ -1,0 +1,93 @@
+#pragma once
+// The desktop window: an SDL2 window with an OpenGL 3.3 core context, pointer
+// events fed into engine::Input, and resizes fed into engine::Screen. Without a
+// display the SDL "offscreen" driver still gives a GL context. A platform that
+// never opens a window is the null mode of headless runs.
+#include <memory>
+#include <string>
+
+#include "engine/core/math.h"
+
+namespace engine {
+
+struct WindowOptions {
+  int width = 540;
+  int height = 960;
+  std::string title = "Hogwash";
+  bool resizable = true;
+  bool highDpi = true;
+  bool vsync = false;
+  // SDL video driver; empty: SDL's choice, or "offscreen" when no display is set.
+  std::string videoDriver;
+};
+
+// Turns raw mouse and touch events into the single pointer engine::Input sees:
+// the left mouse button, or the first finger down until it lifts. Positions
+// arrive top-left based (as windowing systems report them) and leave in
+// pixels with the origin bottom-left.
+class PointerTracker {
+ public:
+  // Window size in points, drawable size in pixels (they differ on high-DPI screens).
+  void setSizes(int windowW, int windowH, int drawableW, int drawableH);
+  void mouseDown(float x, float y);
+  void mouseUp(float x, float y);
+  void mouseMove(float x, float y);
+  // Touch positions are normalised 0..1 across the window.
+  void fingerDown(long long finger, float nx, float ny);
+  void fingerUp(long long finger, float nx, float ny);
+  void fingerMove(long long finger, float nx, float ny);
+
+  Vec2 toPixels(float x, float y) const;  // window points, top-left origin
+  Vec2 normalisedToPixels(float nx, float ny) const;
+
+ private:
+  int windowW_ = 540, windowH_ = 960, drawW_ = 540, drawH_ = 960;
+  bool mouseHeld_ = false;
+  bool fingerHeld_ = false;
+  long long finger_ = 0;
+};
+
+class Platform {
+ public:
+  Platform();
+  ~Platform();
+  Platform(const Platform&) = delete;
+  Platform& operator=(const Platform&) = delete;
+
+  // Opens the window and its GL context and makes it current. Returns false
+  // (with error()) when SDL or the context cannot be created.
+  bool openWindow(const WindowOptions& options);
+  bool openWindow(int width = 540, int height = 960, const std::string& title = "Hogwash", bool resizable = true,
+                  bool highDpi = true);
+  void close();
+
+  bool hasWindow() const;
+  const std::string& error() const { return error_; }
+  std::string videoDriver() const;
+  std::string glVersion() const;
+  std::string glRenderer() const;
+  int drawableWidth() const { return drawW_; }
+  int drawableHeight() const { return drawH_; }
+
+  // Reads pending window events into engine::Input and engine::Screen.
+  // Returns false once the user asked to quit. In null mode it does nothing.
+  bool pumpEvents();
+  void swap();
+  void setVsync(bool on);
+  bool quitRequested() const { return quit_; }
+
+  PointerTracker& pointer() { return pointer_; }
+  // The platform that opened the current window, if any.
+  static Platform* current();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  PointerTracker pointer_;
+  std::string error_;
+  int drawW_ = 0, drawH_ = 0;
+  bool quit_ = false;
+  void refreshSize();
+};
+
+}  // namespace engine

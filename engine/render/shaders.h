@@ -1,0 +1,148 @@
+#pragma once
+// GLSL sources of the renderer (private to engine/render).
+
+namespace engine::shaders {
+
+// Shared attribute layout: 0 position, 1 normal, 2 uv, 3 vertex colour,
+// 4-7 instance model matrix, 8 instance colour, 9 instance emission.
+inline constexpr const char* kLitVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aVColor;
+layout(location = 4) in mat4 iModel;
+layout(location = 8) in vec4 iColor;
+layout(location = 9) in vec4 iEmission;
+uniform mat4 uViewProj;
+uniform vec2 uTiling;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+out vec3 vEmission;
+void main() {
+  vec4 world = iModel * vec4(aPos, 1.0);
+  mat3 m = mat3(iModel);
+  // Inverse-transpose for rotation times scale, without a matrix inverse.
+  vec3 s2 = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
+  vNormal = m * (aNormal / max(s2, vec3(1e-8)));
+  vWorld = world.xyz;
+  vUv = aUv * uTiling;
+  vColor = iColor * aVColor;
+  vEmission = iEmission.rgb;
+  gl_Position = uViewProj * world;
+}
+)";
+
+inline constexpr const char* kLitFragment = R"(#version 330 core
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+in vec3 vEmission;
+uniform sampler2D uTex;
+uniform sampler2DShadow uShadowMap;
+uniform mat4 uLightViewProj;
+uniform vec3 uLightDir;     // towards the light
+uniform vec3 uLightColor;   // colour times intensity
+uniform vec3 uAmbient;
+uniform float uShadowStrength;
+uniform float uShadowTexel;   // one shadow-map texel in world units
+uniform float uShadowRadius;  // filter radius in texels
+uniform int uShadows;
+uniform int uUnlit;
+uniform int uReceiveShadows;
+uniform float uSpecular;
+uniform float uShininess;
+uniform vec3 uCameraPos;
+uniform int uFog;
+uniform vec3 uFogColor;
+uniform float uFogStart;
+uniform float uFogEnd;
+out vec4 fragColor;
+
+const vec2 kDisc[12] = vec2[](
+  vec2(-0.326, -0.406), vec2(-0.840, -0.074), vec2(-0.696, 0.457), vec2(-0.203, 0.621),
+  vec2(0.962, -0.195), vec2(0.473, -0.480), vec2(0.519, 0.767), vec2(0.185, -0.893),
+  vec2(0.507, 0.064), vec2(0.896, 0.412), vec2(-0.322, -0.933), vec2(-0.792, -0.598));
+
+float shadowLight(vec3 n) {
+  float slope = 1.0 - abs(dot(n, uLightDir));
+  vec3 p = vWorld + n * uShadowTexel * (1.0 + 2.0 * slope);
+  vec4 c = uLightViewProj * vec4(p, 1.0);
+  vec3 s = c.xyz / c.w * 0.5 + 0.5;
+  if (s.x <= 0.0 || s.x >= 1.0 || s.y <= 0.0 || s.y >= 1.0 || s.z >= 1.0) return 1.0;
+  float texel = 1.0 / float(textureSize(uShadowMap, 0).x);
+  // A rotated disc per pixel turns banding into fine noise.
+  float a = fract(sin(dot(gl_FragCoord.xy, vec2(12.9898, 78.233))) * 43758.5453) * 6.2831853;
+  mat2 rot = mat2(cos(a), sin(a), -sin(a), cos(a));
+  float lit = 0.0;
+  for (int i = 0; i < 4; ++i)
+    lit += texture(uShadowMap, vec3(s.xy + rot * kDisc[i * 3] * uShadowRadius * texel, s.z - 0.0005));
+  // Well inside or well outside a shadow the first four taps agree: skip the rest.
+  if (lit == 0.0 || lit == 4.0) return lit / 4.0;
+  for (int i = 0; i < 12; ++i)
+    if (i % 3 != 0) lit += texture(uShadowMap, vec3(s.xy + rot * kDisc[i] * uShadowRadius * texel, s.z - 0.0005));
+  return lit / 12.0;
+}
+
+void main() {
+  vec4 albedo = vColor * texture(uTex, vUv);
+  vec3 color;
+  if (uUnlit != 0) {
+    color = albedo.rgb + vEmission;
+  } else {
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    float ndl = max(dot(n, uLightDir), 0.0);
+    float sh = 1.0;
+    if (uShadows != 0 && uReceiveShadows != 0 && ndl > 0.0) sh = shadowLight(n);
+    float direct = ndl * (1.0 - uShadowStrength * (1.0 - sh));
+    vec3 v = normalize(uCameraPos - vWorld);
+    vec3 h = normalize(uLightDir + v);
+    float spec = uSpecular * pow(max(dot(n, h), 0.0), uShininess) * sh * step(0.0, dot(n, uLightDir));
+    color = albedo.rgb * (uAmbient + uLightColor * direct) + uLightColor * spec + vEmission;
+  }
+  if (uFog != 0) {
+    float d = distance(uCameraPos, vWorld);
+    float f = clamp((uFogEnd - d) / max(uFogEnd - uFogStart, 1e-4), 0.0, 1.0);
+    color = mix(uFogColor, color, f);
+  }
+  fragColor = vec4(min(color, vec3(1.0)), albedo.a);
+}
+)";
+
+inline constexpr const char* kShadowVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 4) in mat4 iModel;
+uniform mat4 uLightViewProj;
+void main() { gl_Position = uLightViewProj * iModel * vec4(aPos, 1.0); }
+)";
+
+inline constexpr const char* kShadowFragment = R"(#version 330 core
+void main() {}
+)";
+
+inline constexpr const char* kUiVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kUiFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTex;
+out vec4 fragColor;
+void main() { fragColor = vColor * texture(uTex, vUv); }
+)";
+
+}  // namespace engine::shaders

@@ -1,0 +1,62 @@
+// Agent updates in the steady state allocate nothing: counted with a replaced
+// global operator new and with the navigation library's own count.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "tests/engine/nav/nav_scene.h"
+
+namespace {
+std::atomic<bool> g_counting{false};
+std::atomic<long> g_allocs{0};
+}  // namespace
+
+void* operator new(size_t n) {
+  if (g_counting) ++g_allocs;
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+
+namespace navtest {
+namespace {
+
+TEST(NavAllocation, AgentFramesAllocateNothing) {
+  {
+    NavScene s;
+    s.ground(Vec3(0), Vec3(40, 0, 40));
+    for (int i = 0; i < 6; ++i) s.boxObstacle(Vec3(-10.0f + 4 * i, 0.5f, 0), Vec3(1.5f, 1, 1.5f));
+    const long beforeBuild = engine::Navigation::libraryAllocations();
+    ASSERT_TRUE(s.surface->build());
+    ASSERT_GT(engine::Navigation::libraryAllocations(), beforeBuild);  // the count sees the library
+    std::vector<engine::NavMeshAgent*> walkers;
+    for (int i = 0; i < 20; ++i) {
+      auto* a = s.agent(Vec3(-15.0f + 1.5f * i, 0, -12));
+      a->setDestination(Vec3(15.0f - 1.5f * i, 0, 12));
+      walkers.push_back(a);
+    }
+    auto* mover = s.agent(Vec3(0, 0, -5));
+    mover->setVelocity(Vec3(1, 0, 0));
+    s.frames(60);  // paths found, crowd settled into walking
+
+    g_allocs = 0;
+    const long libraryBefore = engine::Navigation::libraryAllocations();
+    g_counting = true;
+    for (int i = 0; i < 120; ++i) {
+      mover->move(Vec3(0, 0, 0.03f));
+      s.world.frame(1 / 60.f);
+    }
+    g_counting = false;
+    EXPECT_EQ(g_allocs.load(), 0);
+    EXPECT_EQ(engine::Navigation::libraryAllocations(), libraryBefore);
+    int moving = 0;
+    for (auto* a : walkers) moving += engine::math::magnitude(a->velocity()) > 0.5f ? 1 : 0;
+    EXPECT_GT(moving, 10);  // the frames did real work
+  }
+}
+
+}  // namespace
+}  // namespace navtest

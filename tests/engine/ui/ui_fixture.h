@@ -1,0 +1,69 @@
+#pragma once
+// Small helpers shared by the interface tests: a world with a 540x960 screen and
+// a canvas, and builders for anchored elements.
+#include <gtest/gtest.h>
+
+#include "engine/core/camera.h"
+#include "engine/core/draw2d.h"
+#include "engine/core/input.h"
+#include "engine/core/world.h"
+#include "engine/ui/ui.h"
+
+namespace uitest {
+
+struct RectSetup {
+  engine::Vec2 anchorMin{0.5f}, anchorMax{0.5f}, pivot{0.5f}, pos{0}, size{100};
+};
+
+class UiWorld : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::Screen::setSize(540, 960);
+    engine::Input::reset();
+    world = std::make_unique<engine::World>();
+    canvasObject = world->create("Canvas");
+    canvas = canvasObject->addComponent<engine::Canvas>();
+  }
+  void TearDown() override {
+    world.reset();
+    engine::Input::reset();
+  }
+
+  engine::GameObject* element(const std::string& name, const RectSetup& s, engine::GameObject* parent = nullptr) {
+    auto* go = world->create(name, parent ? &parent->transform() : &canvasObject->transform());
+    auto* r = go->addComponent<engine::UiRect>();
+    r->anchorMin = s.anchorMin;
+    r->anchorMax = s.anchorMax;
+    r->pivot = s.pivot;
+    r->anchoredPosition = s.pos;
+    r->sizeDelta = s.size;
+    return go;
+  }
+  engine::UiButton* button(const std::string& name, const RectSetup& s, int* clicks) {
+    auto* go = element(name, s);
+    go->addComponent<engine::UiImage>();
+    auto* b = go->addComponent<engine::UiButton>();
+    b->addListener([clicks] { ++*clicks; });
+    return b;
+  }
+  void frame() { world->frame(1.0f / 60); }
+  void tap(engine::Vec2 down, engine::Vec2 up) {
+    engine::SyntheticPointer::press(down);
+    frame();
+    engine::SyntheticPointer::moveTo(up);
+    frame();
+    engine::SyntheticPointer::release(up);
+    frame();
+  }
+  std::vector<engine::Quad2D> quads() {
+    std::vector<engine::Quad2D> q;
+    canvas->appendQuads(q);
+    return q;
+  }
+
+  std::unique_ptr<engine::World> world;
+  engine::GameObject* canvasObject = nullptr;
+  engine::Canvas* canvas = nullptr;
+};
+
+}  // namespace uitest
