@@ -1,0 +1,19 @@
+#pragma once
+// Runs every enabled animator and clip player once per frame, after tweens and
+// timers, through a hook in the current world. Internal to the animation module.
+namespace engine {
+
+class Animator;
+class ClipPlayer;
+
+class AnimationSystem {
+ public:
+  static void add(Animator* a);
+  static void remove(Animator* a);
+  static void add(ClipPlayer* p);
+  static void remove(ClipPlayer* p);
+  // One update of everything listed; the world hook calls it.
+  static void update();
+};
+
+}  // namespace engine

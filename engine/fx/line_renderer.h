@@ -1,0 +1,72 @@
+#pragma once
+// Line strips: a list of positions drawn as a ribbon of a given width. Mud trails
+// lie flat on the ground (the width runs across the XZ plane). The renderer reads
+// the registry of enabled strips; each strip counts its changes so the renderer
+// can bake finished segments once and only redraw what is new.
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/fields.h"
+#include "engine/core/object.h"
+
+namespace engine {
+
+enum class LineAlignment { View, Flat };
+constexpr auto enumNames(LineAlignment) {
+  return std::array{std::pair{"view", LineAlignment::View}, std::pair{"flat", LineAlignment::Flat}};
+}
+
+class LineRenderer : public Component {
+ public:
+  float widthMultiplier = 1;
+  Color color{1, 1, 1, 1};
+  bool useWorldSpace = true;
+  LineAlignment alignment = LineAlignment::Flat;
+  TextureRef texture;
+
+  template <class V>
+  void reflect(V& v) {
+    v("positions", positions_);
+    v("widthMultiplier", widthMultiplier);
+    v("color", color);
+    v("useWorldSpace", useWorldSpace);
+    v("alignment", alignment);
+    v("texture", texture);
+  }
+
+  int positionCount() const { return static_cast<int>(positions_.size()); }
+  // Grows with copies of the last position (or the origin); shrinking drops the tail.
+  void setPositionCount(int n);
+  void setPosition(int i, const Vec3& p);  // out of range: ignored
+  Vec3 getPosition(int i) const;           // out of range: the origin
+  void setPositions(const std::vector<Vec3>& ps);
+  const std::vector<Vec3>& positions() const { return positions_; }
+  Vec3 worldPosition(int i) const;
+
+  // Bumps on every change of positions, width or colour.
+  uint64_t version() const { return version_; }
+  // Leading points the renderer has baked into its ground mask. Writing a point
+  // below it, or shrinking under it, resets it to 0 and bumps invalidations().
+  int settledCount() const { return settled_; }
+  void setSettledCount(int n);
+  uint64_t invalidations() const { return invalidations_; }
+  // Call after changing width or colour directly.
+  void markChanged();
+
+  // Enabled strips in the world, and a counter of any change among them.
+  static const std::vector<LineRenderer*>& active();
+  static uint64_t globalVersion();
+
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  void changed(int firstIndex);
+  std::vector<Vec3> positions_;
+  uint64_t version_ = 0;
+  uint64_t invalidations_ = 0;
+  int settled_ = 0;
+  int activeIndex_ = -1;
+};
+
+}  // namespace engine
