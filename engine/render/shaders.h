@@ -100,8 +100,8 @@ void main() {
     float direct = ndl * (1.0 - uShadowStrength * (1.0 - sh));
     vec3 v = normalize(uCameraPos - vWorld);
     vec3 h = normalize(uLightDir + v);
-    float spec = uSpecular * pow(max(dot(n, h), 0.0), uShininess) * sh * step(0.0, dot(n, uLightDir));
-    color = albedo.rgb * (uAmbient + uLightColor * direct) + uLightColor * spec + vEmission;
+    float shine = uSpecular * pow(max(dot(n, h), 0.0), uShininess) * sh * step(0.0, dot(n, uLightDir));
+    color = albedo.rgb * (uAmbient + uLightColor * direct) + uLightColor * shine + vEmission;
   }
   if (uFog != 0) {
     float d = distance(uCameraPos, vWorld);

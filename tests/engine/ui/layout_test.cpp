@@ -43,7 +43,7 @@ TEST_F(Layout, CanvasScaleKeepsTheReferenceLayoutOnScreen) {
 TEST_F(Layout, AnchoredRectanglesMatchHandWorkedNumbers) {
   struct Case {
     const char* what;
-    RectSetup spec;
+    RectSetup setup;
     Vec2 min, max;
   } cases[] = {
       {"centred", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100}}, {220, 455}, {320, 505}},
@@ -53,7 +53,7 @@ TEST_F(Layout, AnchoredRectanglesMatchHandWorkedNumbers) {
       {"pivot bottom-left", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {10, 10}, {100, 100}}, {275, 485}, {325, 535}},
   };
   for (auto& c : cases) {
-    auto* go = element(c.what, c.spec);
+    auto* go = element(c.what, c.setup);
     SCOPED_TRACE(c.what);
     expectRect(go->getComponent<UiRect>()->rect(), c.min, c.max);
   }
