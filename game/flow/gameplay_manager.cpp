@@ -12,6 +12,7 @@
 #include "engine/core/world.h"
 #include "game/ads/analytics_manager.h"
 #include "game/flow/particles_pool_system.h"
+#include "game/flow/vornel_extensions.h"
 #include "game/level/cow_behaviour.h"
 #include "game/level/destroyables_logic.h"
 #include "game/level/main_player_settings.h"
@@ -50,15 +51,9 @@ void GameplayManager::SavePlayer() {
   if (playerSavesData) SaveSystem::SavePlayer(*playerSavesData);
 }
 
-void GameplayManager::SetTimeScale(float changeValue) {
-  engine::Time::setTimeScale(changeValue);
-  engine::Time::setFixedDeltaTime(changeValue * 0.02f);
-}
+void GameplayManager::SetTimeScale(float changeValue) { Vornel::Extensions::SetTimeScale(changeValue); }
 
-void GameplayManager::SetNormalTimeScale() {
-  engine::Time::setTimeScale(1);
-  engine::Time::setFixedDeltaTime(0.02f);
-}
+void GameplayManager::SetNormalTimeScale() { Vornel::Extensions::SetNormalTimeScale(); }
 
 GameplayManager::LevelType GameplayManager::LevelTypeOf(const engine::TemplateAsset& t, LevelType fallback) {
   static const std::pair<const char*, LevelType> kLogic[] = {

@@ -5,66 +5,43 @@ namespace Vornel::Extensions {
 using engine::Transform;
 using engine::Vec3;
 
-void SetXPosition(Transform& t, float v) {
-  Vec3 p = t.position();
-  t.setPosition({v, p.y, p.z});
+namespace {
+// Replaces one axis of a vector property of a transform, keeping the other two.
+template <auto Get, auto Set>
+void setAxis(Transform& t, int axis, float v) {
+  Vec3 value = (t.*Get)();
+  value[axis] = v;
+  (t.*Set)(value);
 }
-void SetYPosition(Transform& t, float v) {
-  Vec3 p = t.position();
-  t.setPosition({p.x, v, p.z});
-}
-void SetZPosition(Transform& t, float v) {
-  Vec3 p = t.position();
-  t.setPosition({p.x, p.y, v});
-}
+}  // namespace
+
+void SetXPosition(Transform& t, float v) { setAxis<&Transform::position, &Transform::setPosition>(t, 0, v); }
+void SetYPosition(Transform& t, float v) { setAxis<&Transform::position, &Transform::setPosition>(t, 1, v); }
+void SetZPosition(Transform& t, float v) { setAxis<&Transform::position, &Transform::setPosition>(t, 2, v); }
 void SetXLocalPosition(Transform& t, float v) {
-  Vec3 p = t.localPosition();
-  t.setLocalPosition({v, p.y, p.z});
+  setAxis<&Transform::localPosition, &Transform::setLocalPosition>(t, 0, v);
 }
 void SetYLocalPosition(Transform& t, float v) {
-  Vec3 p = t.localPosition();
-  t.setLocalPosition({p.x, v, p.z});
+  setAxis<&Transform::localPosition, &Transform::setLocalPosition>(t, 1, v);
 }
 void SetZLocalPosition(Transform& t, float v) {
-  Vec3 p = t.localPosition();
-  t.setLocalPosition({p.x, p.y, v});
+  setAxis<&Transform::localPosition, &Transform::setLocalPosition>(t, 2, v);
 }
-void SetXEulerAngles(Transform& t, float v) {
-  Vec3 e = t.eulerAngles();
-  t.setEulerAngles({v, e.y, e.z});
-}
-void SetYEulerAngles(Transform& t, float v) {
-  Vec3 e = t.eulerAngles();
-  t.setEulerAngles({e.x, v, e.z});
-}
-void SetZEulerAngles(Transform& t, float v) {
-  Vec3 e = t.eulerAngles();
-  t.setEulerAngles({e.x, e.y, v});
-}
+void SetXEulerAngles(Transform& t, float v) { setAxis<&Transform::eulerAngles, &Transform::setEulerAngles>(t, 0, v); }
+void SetYEulerAngles(Transform& t, float v) { setAxis<&Transform::eulerAngles, &Transform::setEulerAngles>(t, 1, v); }
+void SetZEulerAngles(Transform& t, float v) { setAxis<&Transform::eulerAngles, &Transform::setEulerAngles>(t, 2, v); }
 void SetXLocalEulerAngles(Transform& t, float v) {
-  Vec3 e = t.localEulerAngles();
-  t.setLocalEulerAngles({v, e.y, e.z});
+  setAxis<&Transform::localEulerAngles, &Transform::setLocalEulerAngles>(t, 0, v);
 }
 void SetYLocalEulerAngles(Transform& t, float v) {
-  Vec3 e = t.localEulerAngles();
-  t.setLocalEulerAngles({e.x, v, e.z});
+  setAxis<&Transform::localEulerAngles, &Transform::setLocalEulerAngles>(t, 1, v);
 }
 void SetZLocalEulerAngles(Transform& t, float v) {
-  Vec3 e = t.localEulerAngles();
-  t.setLocalEulerAngles({e.x, e.y, v});
+  setAxis<&Transform::localEulerAngles, &Transform::setLocalEulerAngles>(t, 2, v);
 }
-void SetXLocalScale(Transform& t, float v) {
-  Vec3 s = t.localScale();
-  t.setLocalScale({v, s.y, s.z});
-}
-void SetYLocalScale(Transform& t, float v) {
-  Vec3 s = t.localScale();
-  t.setLocalScale({s.x, v, s.z});
-}
-void SetZLocalScale(Transform& t, float v) {
-  Vec3 s = t.localScale();
-  t.setLocalScale({s.x, s.y, v});
-}
+void SetXLocalScale(Transform& t, float v) { setAxis<&Transform::localScale, &Transform::setLocalScale>(t, 0, v); }
+void SetYLocalScale(Transform& t, float v) { setAxis<&Transform::localScale, &Transform::setLocalScale>(t, 1, v); }
+void SetZLocalScale(Transform& t, float v) { setAxis<&Transform::localScale, &Transform::setLocalScale>(t, 2, v); }
 
 void SetTimeScale(float changeValue) {
   engine::Time::setTimeScale(changeValue);
