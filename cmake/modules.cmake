@@ -31,6 +31,7 @@ function(hw_module name dir)
 endfunction()
 
 # hw_test(NAME DIR LIBS...): one GoogleTest binary over every .cpp below DIR.
+# HW_TEST_ENV_<NAME> adds environment settings for that binary's tests.
 function(hw_test name dir)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
   if(NOT srcs)
@@ -47,5 +48,9 @@ function(hw_test name dir)
   target_compile_definitions(${name} PRIVATE HOGWASH_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
                                              HOGWASH_BINARY="$<TARGET_FILE:hogwash>")
   add_dependencies(${name} hogwash)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  set(props TIMEOUT 300)
+  if(HW_TEST_ENV_${name})
+    list(APPEND props ENVIRONMENT "${HW_TEST_ENV_${name}}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
 endfunction()
