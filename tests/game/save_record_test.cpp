@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/log_capture.h"
+
 #include <filesystem>
 #include <fstream>
 
@@ -12,18 +14,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct LogCapture {
-  std::vector<std::string> lines;
-  int id;
-  LogCapture() {
-    engine::Log::setQuiet(true);
-    id = engine::Log::addListener([this](const std::string& l) { lines.push_back(l); });
-  }
-  ~LogCapture() {
-    engine::Log::removeListener(id);
-    engine::Log::setQuiet(false);
-  }
-};
 
 class SaveRecordTest : public ::testing::Test {
  protected:

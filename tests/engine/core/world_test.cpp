@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/log_capture.h"
+
 #include <string>
 #include <vector>
 
@@ -40,18 +42,6 @@ class Thrower : public Component {
   void Update() override { throw std::runtime_error("boom"); }
 };
 
-struct LogCapture {
-  std::vector<std::string> lines;
-  int id;
-  LogCapture() {
-    Log::setQuiet(true);
-    id = Log::addListener([this](const std::string& l) { lines.push_back(l); });
-  }
-  ~LogCapture() {
-    Log::removeListener(id);
-    Log::setQuiet(false);
-  }
-};
 
 constexpr float kFrame = 1.0f / 60.0f;
 
