@@ -1,13 +1,308 @@
 #include "game/level/standard_level_logic.h"
 
+#include <cmath>
+
+#include "engine/core/camera.h"
+#include "engine/core/haptics.h"
+#include "engine/core/input.h"
 #include "engine/core/registry.h"
+#include "engine/core/time.h"
+#include "engine/core/world.h"
+#include "engine/fx/line_renderer.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/ui/ui.h"
 #include "game/flow/gameplay_manager.h"
+#include "game/level/bot_ai.h"
+#include "game/level/destroyables_logic.h"
+#include "game/level/farmer_behaviour.h"
+#include "game/level/main_player_settings.h"
+#include "game/level/mud_settings.h"
+#include "game/level/pig_behaviour.h"
+#include "game/level/player_behaviour.h"
+#if __has_include("game/level/progress_detection.h")  // TEMP until the paint grid lands
+#include "game/level/progress_detection.h"
+#define HW_HAS_PD 1
+#endif
+#include "game/level/zabor_behaviour.h"
+#include "game/ui/ui_logic.h"
 
 HW_COMPONENT(StandardLevelLogic);
 
-void StandardLevelLogic::Awake() { _instance = this; }
+using engine::Vec3;
+
+namespace {
+
+// Every component of type T below root, active ones only, in hierarchy order.
+template <class T>
+void collectBelow(engine::GameObject& root, std::vector<engine::Handle<T>>& out) {
+  out.clear();
+  for (T* c : root.getComponentsInChildren<T>()) out.emplace_back(c);
+}
+
+engine::Color materialColor(engine::MeshRenderer& r) { return r.material().color; }
+
+}  // namespace
+
+void StandardLevelLogic::Awake() {
+  // 1. The level's own links
+  _instance = this;
+  if (auto* gm = GameplayManager::Instance.get()) {
+    gameplaySettings = gm->gameplaySettings;
+    uiLogic = gm->uiLogic;
+  }
+  theWinnerIsMainPlayer = false;
+  allPigsCollected = false;
+  // 2. Field size
+  levelRadius = levelEdgePoint ? engine::math::magnitude(levelEdgePoint->transform().position()) : 0.f;
+  // 3. Actors
+  collectBelow(gameObject(), pigs);
+  pigsCountOnLevel = static_cast<int>(pigs.size());
+  collectBelow(gameObject(), farmers);
+  collectBelow(gameObject(), bots);
+  levelHasBots = !bots.empty();
+  // 4. Mud and the fence
+  collectBelow(gameObject(), muds);
+  bigMud = nullptr;
+  for (auto& m : muds) {
+    if (m->mudType == MudSettings::MudType::Big) {
+      bigMud = m;
+      break;
+    }
+  }
+  {
+    auto fences = gameObject().getComponentsInChildren<ZaborBehaviour>();
+    zaborAroundBigMud = fences.empty() ? nullptr : fences.front();
+  }
+  // 5-6. The player's leader and the formation
+  CreateMainPlayer();
+  crowdPositions.clear();
+  if (mainPlayerSettings) {
+    for (auto* marker : mainPlayerSettings->crowdPositions) crowdPositions.push_back(marker->localPosition());
+  }
+  // 7. Paint measurement
+#ifdef HW_HAS_PD
+  ProgressDetection::Initialize();
+#endif
+  // 8. Camera
+  if (auto* cam = GameplayManager::mainCamera.get()) currentCameraFov = cam->fieldOfView;
+  if (auto* rig = GameplayManager::mainCameraParent; rig && mainPlayer && gameplaySettings) {
+    const auto& s = *gameplaySettings;
+    rig->setPosition(mainPlayer->transform().position() +
+                     (levelHasBots ? s.startSceneCameraOffsetWithBot : s.startSceneCameraOffset));
+    rig->setEulerAngles(levelHasBots ? s.startSceneCameraRotationWithBot : s.startSceneCameraRotation);
+  }
+  // 9. Trails
+  SetUpLineRendererPainting();
+}
+
+void StandardLevelLogic::CreateMainPlayer() {
+  mainPlayer = nullptr;
+  mainPlayerSettings = nullptr;
+  mainPlayerBehaviour = nullptr;
+  if (!gameplaySettings || !gameplaySettings->player) return;
+  auto* go =
+      engine::World::current().instantiate(gameplaySettings->player, mainPlayerSpawnPosition, engine::Quat(1, 0, 0, 0));
+  go->transform().setEulerAngles(Vec3(0, 194.24f, 0));
+  mainPlayer = go;
+  mainPlayerSettings = go->getComponent<MainPlayerSettings>();
+  mainPlayerBehaviour = go->getComponent<PlayerBehaviour>();
+}
 
 void StandardLevelLogic::StartGameplayButtonPressed() {
-  gameplayStarted = true;
+  auto* leader = mainPlayerBehaviour.get();
+  if (leader && leader->playersArrow) {
+    auto* arrow = leader->playersArrow.get();
+    engine::Tweens::to(
+        arrow, [arrow] { return arrow->color.a; }, [arrow](float a) { arrow->color.a = a; }, 1.f, 0.5f);
+  }
+  if (!levelHasBots) {
+    startGameplayButtonPressed = true;
+    GameplayManager::currentControlState = GameplayManager::ControlState::TapOn;
+    if (uiLogic) uiLogic->TurnOnMainTutorial();
+    return;
+  }
+  timerActivated = true;
+  startRoutine(_ActivateGameplayWithBot());
+  if (leader) engine::tween::rotate(leader->transform(), Vec3(0), 0.6f).delay(0.5f);
+  for (auto& bot : bots) {
+    if (bot && bot->mainPlayerRenderer) bot->mainPlayerRenderer->gameObject().layer = 10;
+  }
+}
+
+engine::Routine StandardLevelLogic::_ActivateGameplayWithBot() {
+  co_await engine::waitSeconds(0.5f);
+  if (uiLogic) {
+    uiLogic->ShowStartGameplayTimer();
+    uiLogic->TurnOnMainTutorial();
+  }
+  co_await engine::waitSeconds(1.5f);
+  startGameplayButtonPressed = true;
   GameplayManager::currentControlState = GameplayManager::ControlState::TapOn;
+  if (engine::Input::held() && mainPlayerBehaviour) {
+    mainPlayerBehaviour->tapDown = true;
+    startTouch = engine::Input::position();
+    if (uiLogic) uiLogic->TurnOffMainTutorial();
+  }
+  for (auto& bot : bots) {
+    if (bot && bot->botAI) bot->botAI->ActivateBot();
+  }
+}
+
+void StandardLevelLogic::Update() { TouchInput(); }
+
+void StandardLevelLogic::TouchInput() {
+  if (GameplayManager::currentControlState == GameplayManager::ControlState::TapOff) return;
+  auto* leader = mainPlayerBehaviour.get();
+  if (!leader) return;
+  if (engine::Input::down() && !engine::Input::consumed()) {
+    leader->tapDown = true;
+    startTouch = engine::Input::position();
+    if (uiLogic) uiLogic->TurnOffMainTutorial();
+  }
+  if (engine::Input::held()) {
+    if (auto* cam = engine::Camera::main()) {
+      const Vec3 a = cam->screenToWorldPoint(Vec3(startTouch.x, startTouch.y, cachedVector3.z));
+      const engine::Vec2 now = engine::Input::position();
+      const Vec3 b = cam->screenToWorldPoint(Vec3(now.x, now.y, cachedVector3.z));
+      Vec3 d = b - a;
+      d.y = 0;
+      leader->direction = d;
+    }
+  }
+  if (engine::Input::released()) {
+    leader->tapDown = false;
+    leader->direction = Vec3(0);
+  }
+}
+
+void StandardLevelLogic::FixedUpdate() {
+  UIProgression();
+  CameraMovement();
+}
+
+void StandardLevelLogic::UIProgression() {
+#ifndef HW_HAS_PD
+  return;
+#else
+  if (playerCompletePainting || !uiLogic || !gameplaySettings) return;
+  auto& ui = *uiLogic;
+  const float step = 0.25f * engine::Time::fixedDeltaTime();
+  if (levelHasBots) {
+    ui.progressBarFillAmount =
+        engine::math::moveTowards(ui.progressBarFillAmount, ProgressDetection::playerAreaPercent, step);
+    ui.botProgressBarFillAmount =
+        engine::math::moveTowards(ui.botProgressBarFillAmount, ProgressDetection::botAreaPercent, step);
+    ui.ProgressBarUI(ui.progressBarFillAmount);
+    if (ui.botProgressBarImage) ui.botProgressBarImage->fillAmount = ui.botProgressBarFillAmount;
+    if (ui.progressBarFillAmount + ui.botProgressBarFillAmount > 0.94f) {
+      if (ui.progressBarFillAmount > 0.65f) {
+        ui.CompleteNextLevelImage(true);
+        PlayerCompletePainting(true);
+      } else if (ui.botProgressBarFillAmount > 0.65f) {
+        ui.CompleteNextLevelImage(false);
+        PlayerCompletePainting(false);
+      }
+    }
+  } else {
+    ui.progressBarFillAmount =
+        engine::math::moveTowards(ui.progressBarFillAmount, 1.f - ProgressDetection::completePercent, step);
+    ui.ProgressBarUI(ui.progressBarFillAmount);
+    if (ui.progressBarFillAmount >= static_cast<float>(gameplaySettings->completePercent) / 100.f) {
+      ui.CompleteNextLevelImage(true);
+      PlayerCompletePainting(true);
+    }
+  }
+#endif
+}
+
+void StandardLevelLogic::CameraMovement() {
+  const bool follow = (startGameplayButtonPressed && !levelCompleteCameraDontFollowPlayer) || timerActivated;
+  auto* rig = GameplayManager::mainCameraParent;
+  auto* leader = mainPlayerBehaviour.get();
+  if (!follow || !rig || !leader || !gameplaySettings) return;
+  const auto& s = *gameplaySettings;
+  const float dt = engine::Time::fixedDeltaTime();
+  Vec3 target = leader->transform().position() + s.cameraOffset;
+  if (allPigsCollected) {
+    target += (levelHasBots ? s.cameraPigCollectAddWithBot : s.cameraPigCollectAdd) *
+              static_cast<float>(leader->collectedPigs.size());
+  }
+  rig->setPosition(engine::math::lerp(rig->position(), target, s.lerpSpeed * dt));
+  // Per component on the read-back angles: may turn the long way across 0/360.
+  rig->setEulerAngles(engine::math::lerp(rig->eulerAngles(), s.cameraRotation, 10.f * dt));
+}
+
+void StandardLevelLogic::PlayerCollectedAllThePigs() {
+  if (allPigsCollected) return;
+  allPigsCollected = true;
+  currentCameraFov += gameplaySettings ? gameplaySettings->pigCollectFOVAdd : 0.f;
+  if (auto* cam = GameplayManager::mainCamera.get()) engine::tween::fieldOfView(*cam, currentCameraFov, 0.5f);
+  if (auto* fence = zaborAroundBigMud.get(); fence && gameplaySettings) {
+    for (auto& r : fence->partsRenderers) {
+      if (!r) continue;
+      auto* rr = r.get();
+      engine::Tweens::to(
+          rr, [rr] { return materialColor(*rr); }, [rr](const engine::Color& c) { rr->material().color = c; },
+          gameplaySettings->zaborHighlightColor, 0.2f)
+          .loops(6, engine::LoopType::Yoyo);
+    }
+  }
+  if (gameplaySettings && gameplaySettings->showMudDirectionTemplate)
+    engine::World::current().instantiate(gameplaySettings->showMudDirectionTemplate);
+}
+
+void StandardLevelLogic::BigMudStartBounce() {
+  auto* mud = bigMud.get();
+  if (!mud) return;
+  bigMudBounce.kill();
+  bigMudBounce =
+      engine::tween::punchScale(mud->transform(), Vec3(0.25f), 1.2f, 2, 1.f).loops(-1, engine::LoopType::Restart);
+}
+
+void StandardLevelLogic::StopBigMudBounce() { bigMudBounce.kill(); }
+
+engine::Transform* StandardLevelLogic::GetTargetTransform() {
+  if (auto* mud = bigMud.get()) return &mud->transform();
+  return DestroyablesLogic::GetNearestBucket();
+}
+
+void StandardLevelLogic::PlayerCompletePainting(bool playerHasWin) {
+  if (playerCompletePainting) return;
+  playerCompletePainting = true;
+  GameplayManager::currentControlState = GameplayManager::ControlState::TapOff;
+  theWinnerIsMainPlayer = playerHasWin;
+  if (uiLogic) uiLogic->TurnOffMainTutorial();
+  if (mainPlayerBehaviour) mainPlayerBehaviour->LevelFinished();
+  for (auto& bot : bots) {
+    if (bot) bot->LevelFinished();
+  }
+  startRoutine(_InvokeFinish());
+  for (auto& m : muds) {
+    if (!m) continue;
+    auto* go = &m->gameObject();
+    engine::Handle<engine::GameObject> h(go);
+    engine::tween::scale(m->transform(), Vec3(0.01f), 0.5f).ease(engine::Ease::InBack).onComplete([h] {
+      if (h) h->setActive(false);
+    });
+  }
+  if (auto* strip = completeDirt.get()) {
+    engine::Tweens::fromTo(strip, 0.1f, 29.f, 1.5f, [strip](float w) { strip->widthMultiplier = w; }).delay(1.5f);
+  }
+  for (auto& f : farmers) {
+    if (f) f->FinalFall();
+  }
+  engine::Haptics::lightTap();
+}
+
+engine::Routine StandardLevelLogic::_InvokeFinish() {
+  co_await engine::waitSeconds(1.75f);
+  timerActivated = false;
+  levelCompleteCameraDontFollowPlayer = true;
+  if (auto* rig = GameplayManager::mainCameraParent; rig && gameplaySettings) {
+    const auto& s = *gameplaySettings;
+    engine::tween::move(*rig, engine::math::normalized(s.finishCameraPosition) * (levelRadius * 1.6f), 2.f);
+    engine::tween::rotate(*rig, s.finishCameraRotation, 2.f);
+    if (auto* cam = GameplayManager::mainCamera.get()) engine::tween::fieldOfView(*cam, s.cameraFinishFOV, 2.f);
+  }
+  if (auto* gm = GameplayManager::Instance.get()) gm->FinishLevel(theWinnerIsMainPlayer);
 }
