@@ -73,8 +73,26 @@ void World::addRoot(GameObject* go) {
 }
 void World::removeRoot(GameObject* go) { roots_.erase(std::remove(roots_.begin(), roots_.end(), go), roots_.end()); }
 
+// Marks the active part of a subtree active before any of its Awake calls run, so that a
+// component's Awake already finds the active children below it.
+void World::markActiveBelow(GameObject* go, std::vector<Transform*>& scratch) {
+  scratch.assign(go->transform().children().begin(), go->transform().children().end());
+  for (size_t i = 0; i < scratch.size(); ++i) {
+    GameObject& k = scratch[i]->gameObject();
+    k.inWorld_ = true;
+    if (k.activeSelf_ && !k.destroyed_ && !k.activeInHierarchy_) {
+      k.activeInHierarchy_ = true;
+      for (Transform* c : k.transform().children()) scratch.push_back(c);
+    }
+  }
+}
+
 void World::awaken(GameObject* go) {
   if (!go->activeInHierarchy_) return;
+  {
+    std::vector<Transform*> scratch;
+    markActiveBelow(go, scratch);
+  }
   for (size_t i = 0; i < go->components_.size(); ++i) {
     Component* c = go->components_[i].get();
     if (c->destroyed_) continue;
@@ -93,13 +111,7 @@ void World::awaken(GameObject* go) {
   auto kids = go->transform_.children_;
   for (Transform* ch : kids) {
     GameObject* k = ch->owner_;
-    k->inWorld_ = true;
-    if (k->activeSelf_ && !k->destroyed_ && !k->activeInHierarchy_) {
-      k->activeInHierarchy_ = true;
-      awaken(k);
-    } else if (k->activeInHierarchy_) {
-      awaken(k);  // components added while it was already active
-    }
+    if (k->activeInHierarchy_ && !k->destroyed_) awaken(k);
   }
 }
 

@@ -83,6 +83,7 @@ class World {
 
   // Internal: called by GameObject when placed, activated or changed.
   void awaken(GameObject* go);
+  static void markActiveBelow(GameObject* go, std::vector<Transform*>& scratch);
   void registerCallbacks(Component* c);
   void reportException(const char* where, const Component* c, const std::exception* e);
   // Runs fn and turns an escaping exception into a warning naming where it came from.

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
+#include "engine/core/world.h"
 
-#include "tests/support/log_capture.h"
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -10,7 +10,7 @@
 #include "engine/core/routine.h"
 #include "engine/core/time.h"
 #include "engine/core/timers.h"
-#include "engine/core/world.h"
+#include "tests/support/log_capture.h"
 
 using namespace engine;
 
@@ -41,7 +41,6 @@ class Thrower : public Component {
  public:
   void Update() override { throw std::runtime_error("boom"); }
 };
-
 
 constexpr float kFrame = 1.0f / 60.0f;
 
@@ -104,6 +103,29 @@ TEST_F(WorldTest, InactiveObjectsAwakeWhenFirstActivated) {
   parent->setActive(false);
   EXPECT_EQ(events().back(), "r.OnDisable");
   EXPECT_FALSE(r->isActiveAndEnabled());
+}
+
+// Counts, in its Awake, the active recorders below it, as a level's logic gathers its actors.
+class Gatherer : public Component {
+ public:
+  size_t found = 0;
+  void Awake() override { found = gameObject().getComponentsInChildren<Recorder>().size(); }
+};
+HW_COMPONENT(Gatherer);
+
+TEST_F(WorldTest, AwakeSeesTheActiveChildrenNotYetAwoken) {
+  GameObject* root = world.create("Level");
+  root->setActive(false);
+  auto* g = root->addComponent<Gatherer>();
+  GameObject* hidden = nullptr;
+  for (const char* name : {"A", "B", "Hidden"}) {
+    hidden = world.create(name, &root->transform());
+    hidden->addComponent<Recorder>();
+  }
+  hidden->setActive(false);
+  root->setActive(true);
+  EXPECT_EQ(g->found, 2u);
+  EXPECT_EQ(std::count(events().begin(), events().end(), "r.Awake"), 2) << "the hidden child stays asleep";
 }
 
 TEST_F(WorldTest, ExceptionsInCallbacksAreLoggedAndTheFrameGoesOn) {
