@@ -12,6 +12,7 @@
 #include "engine/core/world.h"
 #include "engine/platform/platform.h"
 #include "engine/render/renderer.h"
+#include "game/autoplay/test_player.h"
 #include "game/flow/gameplay_manager.h"
 
 namespace hogwash {
@@ -70,6 +71,8 @@ int run(const Options& o) {
   {
     engine::World world;
     if (renderer) renderer->install(world);
+    std::unique_ptr<TestPlayer> player;
+    if (o.autoplay) player = std::make_unique<TestPlayer>(world);
     world.setScenes(build->scenes);
     world.loadSceneNow(build->startScene);
 

@@ -16,6 +16,7 @@ struct Options {
   std::string logFile;
   std::string screenshot;
   bool checkAssets = false;
+  bool autoplay = false;
 };
 
 int run(const Options& o);

@@ -38,6 +38,12 @@ Material& MeshRenderer::material() {
   return *own_;
 }
 
+void MeshRenderer::shareOwnMaterialWith(MeshRenderer& other) {
+  if (&other == this) return;
+  material();
+  other.setSharedMaterial(own_);
+}
+
 const std::shared_ptr<Material>& MeshRenderer::sharedMaterial() const {
   return shared_ ? shared_ : Material::defaultMaterial();
 }

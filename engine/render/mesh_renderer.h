@@ -48,6 +48,9 @@ class MeshRenderer : public Component {
   // Shares m (null: the default material) and drops this renderer's own copy.
   void setSharedMaterial(std::shared_ptr<Material> m);
   bool hasOwnMaterial() const { return own_ != nullptr; }
+  // Makes other renderers draw with this one's own material, so that one colour
+  // change recolours them all (the parts of one model).
+  void shareOwnMaterialWith(MeshRenderer& other);
   // What gets drawn: the own copy when there is one, else the shared material.
   const Material& drawnMaterial();
 

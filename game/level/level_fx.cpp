@@ -6,7 +6,7 @@ namespace levelfx {
 
 void spawn(const engine::Template& t, const engine::Vec3& position) {
   if (!t) return;
-  (void)position;  // TEMP until the pool lands
+  ParticlesPoolSystem::CreateParticles(t, position, engine::math::euler(t->root.euler));
 }
 
 }  // namespace levelfx

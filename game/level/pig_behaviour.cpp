@@ -10,6 +10,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "game/flow/gameplay_manager.h"
 #include "game/level/level_fx.h"
+#include "game/level/pig_look.h"
 #include "game/level/player_behaviour.h"
 #include "game/level/standard_level_logic.h"
 
@@ -25,6 +26,7 @@ void PigBehaviour::Awake() {
   standardPigsScale = tr.localScale();
   agent = gameObject().getComponent<engine::NavMeshAgent>();
   pigsRenderer = gameObject().getComponentInChildren<engine::MeshRenderer>();
+  if (auto* body = pigsRenderer.get()) piglook::shareSkinMaterial(gameObject(), *body);
   animator = gameObject().getComponentInChildren<engine::Animator>();
   uiArrowTarget = gameObject().getComponent<engine::OffscreenTarget>();
   changePointAfter = engine::Random::range(2.f, 4.f);

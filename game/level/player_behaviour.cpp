@@ -20,6 +20,7 @@
 #include "game/level/level_fx.h"
 #include "game/level/mud_settings.h"
 #include "game/level/pig_behaviour.h"
+#include "game/level/pig_look.h"
 #include "game/level/standard_level_logic.h"
 #include "game/level/surface_awake.h"
 #include "game/level/zabor_behaviour.h"
@@ -49,6 +50,7 @@ void PlayerBehaviour::Awake() {
   standardLevelLogic = StandardLevelLogic::_instance;
   collectedPigs.clear();
   agent = gameObject().getComponent<engine::NavMeshAgent>();
+  if (auto* body = mainPlayerRenderer.get()) piglook::shareSkinMaterial(gameObject(), *body);
   if (auto* body = mainPlayerRenderer.get(); body && gameplaySettings) {
     body->material().color = playerIsBot ? gameplaySettings->botClearColor : gameplaySettings->mainPlayerClearColor;
     standardPigsColor = body->material().color;

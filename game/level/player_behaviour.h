@@ -36,7 +36,7 @@ class PlayerBehaviour : public engine::Component {
   engine::Handle<engine::ParticleSystem> accelerationParticles;
   engine::Handle<engine::ParticleSystem> getInMudParticles;
   engine::Handle<engine::ParticleSystem> dustDuringRun;
-  engine::Handle<engine::SpriteRenderer> playersArrow;
+  engine::Handle<engine::GameObject> playersArrow;  // the marker in front of the player's leader
   engine::Handle<engine::GameObject> droolSprite;
   engine::Handle<engine::MeshRenderer> mainPlayerRenderer;
   engine::Handle<engine::Animator> mainPlayerAnimator;

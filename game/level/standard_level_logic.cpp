@@ -19,10 +19,7 @@
 #include "game/level/mud_settings.h"
 #include "game/level/pig_behaviour.h"
 #include "game/level/player_behaviour.h"
-#if __has_include("game/level/progress_detection.h")  // TEMP until the paint grid lands
 #include "game/level/progress_detection.h"
-#define HW_HAS_PD 1
-#endif
 #include "game/level/zabor_behaviour.h"
 #include "game/ui/ui_logic.h"
 
@@ -80,9 +77,7 @@ void StandardLevelLogic::Awake() {
     for (auto* marker : mainPlayerSettings->crowdPositions) crowdPositions.push_back(marker->localPosition());
   }
   // 7. Paint measurement
-#ifdef HW_HAS_PD
   ProgressDetection::Initialize();
-#endif
   // 8. Camera
   if (auto* cam = GameplayManager::mainCamera.get()) currentCameraFov = cam->fieldOfView;
   if (auto* rig = GameplayManager::mainCameraParent; rig && mainPlayer && gameplaySettings) {
@@ -110,10 +105,15 @@ void StandardLevelLogic::CreateMainPlayer() {
 
 void StandardLevelLogic::StartGameplayButtonPressed() {
   auto* leader = mainPlayerBehaviour.get();
-  if (leader && leader->playersArrow) {
-    auto* arrow = leader->playersArrow.get();
-    engine::Tweens::to(
-        arrow, [arrow] { return arrow->color.a; }, [arrow](float a) { arrow->color.a = a; }, 1.f, 0.5f);
+  if (auto* arrow = leader ? leader->playersArrow.get() : nullptr) {
+    // The marker fades in: every part of it goes from transparent to opaque over 0.5 s.
+    arrow->setActive(true);
+    for (auto* r : arrow->getComponentsInChildren<engine::MeshRenderer>()) {
+      r->material().transparent = true;
+      r->material().color.a = 0;
+      engine::Tweens::to(
+          r, [r] { return r->material().color.a; }, [r](float a) { r->material().color.a = a; }, 1.f, 0.5f);
+    }
   }
   if (!levelHasBots) {
     startGameplayButtonPressed = true;
@@ -181,9 +181,6 @@ void StandardLevelLogic::FixedUpdate() {
 }
 
 void StandardLevelLogic::UIProgression() {
-#ifndef HW_HAS_PD
-  return;
-#else
   if (playerCompletePainting || !uiLogic || !gameplaySettings) return;
   auto& ui = *uiLogic;
   const float step = 0.25f * engine::Time::fixedDeltaTime();
@@ -212,7 +209,6 @@ void StandardLevelLogic::UIProgression() {
       PlayerCompletePainting(true);
     }
   }
-#endif
 }
 
 void StandardLevelLogic::CameraMovement() {

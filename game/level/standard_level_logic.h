@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "engine/core/fields.h"
-#include "game/level/surface_awake.h"
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
 #include "engine/core/tween.h"
 #include "engine/fx/line_renderer.h"
+#include "game/level/surface_awake.h"
 
 struct GameplaySettings;
 class UILogic;

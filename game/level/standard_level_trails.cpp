@@ -5,10 +5,7 @@
 #include "engine/core/world.h"
 #include "engine/fx/line_renderer.h"
 #include "game/flow/gameplay_manager.h"
-#if __has_include("game/level/progress_detection.h")  // TEMP until the paint grid lands
 #include "game/level/progress_detection.h"
-#define HW_HAS_PD 1
-#endif
 #include "game/level/standard_level_logic.h"
 
 using engine::Vec3;
@@ -60,11 +57,7 @@ void StandardLevelLogic::SpawnDirt(Vec3 pigPosition, bool bot, int pigsID) {
   } else if (engine::math::magnitude(pigPosition) > levelRadius) {
     pigPosition = engine::math::normalized(pigPosition) * levelRadius;
   }
-#ifdef HW_HAS_PD
   ProgressDetection::CompletePoint(pigPosition, bot);
-#else
-  (void)bot;
-#endif
   PaintPointWithLineRenderer(pigPosition, pigsID);
 }
 

@@ -1,0 +1,271 @@
+#include "game/autoplay/test_player.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/camera.h"
+#include "engine/core/input.h"
+#include "engine/core/random.h"
+#include "engine/core/time.h"
+#include "engine/core/world.h"
+#include "engine/physics/collider.h"
+#include "engine/ui/ui.h"
+#include "game/flow/gameplay_manager.h"
+#include "game/level/mud_settings.h"
+#include "game/level/pig_behaviour.h"
+#include "game/level/player_behaviour.h"
+#include "game/level/progress_detection.h"
+#include "game/level/standard_level_logic.h"
+#include "game/level/zabor_behaviour.h"
+
+using engine::Vec2;
+using engine::Vec3;
+namespace m = engine::math;
+
+namespace {
+constexpr float kSettleSeconds = 0.6f;  // a control must stay up this long before it is tapped
+constexpr float kTapGap = 0.4f;         // real seconds between taps
+constexpr float kDragWorld = 0.42f;     // drag length on the touch plane: a little over full speed
+constexpr float kStuckSeconds = 1.5f;
+
+float now() { return engine::Time::unscaledTime(); }
+
+float flatDistance2(const Vec3& a, const Vec3& b) {
+  const float dx = a.x - b.x, dz = a.z - b.z;
+  return dx * dx + dz * dz;
+}
+
+// The control's method, if it is one the player wants to tap.
+int controlRank(const std::vector<engine::UiCall>& calls) {
+  const auto& wanted = TestPlayer::controls();
+  int best = -1;
+  for (auto& c : calls) {
+    auto it = std::find(wanted.begin(), wanted.end(), c.method);
+    if (it != wanted.end()) {
+      const int r = static_cast<int>(it - wanted.begin());
+      if (best < 0 || r < best) best = r;
+    }
+  }
+  return best;
+}
+
+// A control can be tapped when the point under its centre reaches it.
+bool reachable(engine::GameObject& go, Vec2& at) {
+  auto* rect = go.getComponent<engine::UiRect>();
+  if (!rect) return false;
+  const auto r = rect->screenRect();
+  if (r.size().x < 4 || r.size().y < 4) return false;
+  at = r.center();
+  if (at.x < 0 || at.y < 0 || at.x > engine::Screen::width() || at.y > engine::Screen::height()) return false;
+  for (engine::GameObject* hit = engine::UiSystem::hit(at); hit;
+       hit = hit->transform().parent() ? &hit->transform().parent()->gameObject() : nullptr) {
+    if (hit == &go) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+const std::vector<std::string>& TestPlayer::controls() {
+  static const std::vector<std::string> names = {"AcceptButton",   "StartGameplayButton", "NoThanksButton",
+                                                 "ContinueButton", "ReloadLevelButton",   "NextLevelButton"};
+  return names;
+}
+
+TestPlayer::TestPlayer(engine::World& world) : world_(world) {
+  // Decide at the end of each frame what the finger does in the next one.
+  hook_ = world_.addHook(engine::Phase::EndOfFrame, [this] { think(); });
+}
+
+TestPlayer::~TestPlayer() { world_.removeHook(hook_); }
+
+void TestPlayer::releaseHand() {
+  if (holding_) engine::SyntheticPointer::release(engine::Input::position());
+  holding_ = false;
+}
+
+void TestPlayer::think() {
+  if (tapping_) {
+    engine::SyntheticPointer::release(tapAt_);
+    tapping_ = false;
+    nextTapTime_ = now() + kTapGap;
+    return;
+  }
+  if (tapControl()) return;
+  auto* level = StandardLevelLogic::_instance.get();
+  auto* leader = level ? level->mainPlayerBehaviour.get() : nullptr;
+  const bool playing = GameplayManager::currentControlState == GameplayManager::ControlState::TapOn;
+  if (!level || !leader || !playing || level->HasPlayerCompletePainting()) {
+    releaseHand();
+    goal_ = Goal::None;
+    return;
+  }
+  steer(*level, *leader);
+}
+
+bool TestPlayer::tapControl() {
+  // The most wanted control on screen that has settled.
+  engine::GameObject* best = nullptr;
+  int bestRank = -1;
+  Vec2 bestAt{0};
+  std::vector<engine::GameObject*> seen;
+  const auto consider = [&](engine::GameObject& go, const std::vector<engine::UiCall>& calls) {
+    const int rank = controlRank(calls);
+    Vec2 at;
+    if (rank < 0 || !reachable(go, at)) return;
+    seen.push_back(&go);
+    if (bestRank < 0 || rank < bestRank) {
+      best = &go;
+      bestRank = rank;
+      bestAt = at;
+    }
+  };
+  for (auto* b : world_.findObjectsOfType<engine::UiButton>()) {
+    if (b->isInteractable()) consider(b->gameObject(), b->onClick);
+  }
+  for (auto* t : world_.findObjectsOfType<engine::UiTouchArea>()) {
+    auto calls = t->onRelease;
+    calls.insert(calls.end(), t->onPress.begin(), t->onPress.end());
+    consider(t->gameObject(), calls);
+  }
+  if (seen != seen_) {
+    seen_ = seen;
+    seenSince_ = now();
+  }
+  if (!best || now() - seenSince_ < kSettleSeconds || now() < nextTapTime_) return best != nullptr;
+  releaseHand();
+  engine::SyntheticPointer::press(bestAt);
+  tapAt_ = bestAt;
+  tapping_ = true;
+  return true;
+}
+
+bool TestPlayer::chooseTarget(StandardLevelLogic& level, PlayerBehaviour& leader, Vec3& target) {
+  const Vec3 here = leader.transform().position();
+  const Vec3 ahead = leader.transform().forward();
+  // Free pigs first: the crowd is what paints.
+  if (!level.GameplayPhazeIsPaint()) {
+    float best = 1e30f;
+    for (auto& ph : StandardLevelLogic::pigs) {
+      PigBehaviour* pig = ph.get();
+      if (!pig || pig->leaderPlayerBehaviour == &leader) continue;
+      if (pig->pigIsCollected && (pig->immunity || !StandardLevelLogic::levelHasBots)) continue;
+      if (pig->leaderPlayerBehaviour && pig->leaderPlayerBehaviour->collectedPigs.size() < 2) continue;
+      const float d = flatDistance2(pig->transform().position(), here);
+      if (d < best) {
+        best = d;
+        target = pig->transform().position();
+        goal_ = Goal::Pig;
+      }
+    }
+    if (best < 1e30f) return true;
+  }
+  // Then mud: the big pool once it can be reached (a fence opens in the painting phase), else a small one.
+  if (!leader.playerIsDirty) {
+    if (auto* big = level.bigMud.get(); big && big->gameObject().activeInHierarchy()) {
+      auto* fence = level.zaborAroundBigMud.get();
+      const bool fenced = fence && !fence->broken && fence->bigMud == &big->gameObject();
+      if (!fenced || level.GameplayPhazeIsPaint()) {
+        target = big->transform().position();
+        goal_ = Goal::Mud;
+        return true;
+      }
+    }
+    float best = 1e30f;
+    for (auto& mh : level.muds) {
+      MudSettings* mud = mh.get();
+      if (!mud || mud->mudType != MudSettings::MudType::Small || !mud->gameObject().activeInHierarchy()) continue;
+      if (!mud->mudCollider || !mud->mudCollider->enabled()) continue;
+      const float d = flatDistance2(mud->transform().position(), here);
+      if (d < best) {
+        best = d;
+        target = mud->transform().position();
+        goal_ = Goal::Mud;
+      }
+    }
+    if (best < 1e30f) return true;
+  }
+  // Then ground that is still bare, preferring what lies ahead.
+  const auto& pts = ProgressDetection::progressionPoints;
+  const auto& owners = ProgressDetection::JobSystemOn() ? ProgressDetection::_pointsOwnerDataArray
+                                                        : ProgressDetection::progressionPointsOwner;
+  const bool byOwner = !owners.empty() && owners.size() == pts.size();
+  float best = 1e30f;
+  for (size_t i = 0; i < pts.size(); ++i) {
+    if (byOwner && owners[i] == 1) continue;
+    const Vec3 p(pts[i].x, 0, pts[i].y);
+    Vec3 to = p - here;
+    to.y = 0;
+    const float d = m::magnitude(to);
+    const float turn = d > 1e-4f ? 1.f - glm::dot(to / d, ahead) : 0.f;  // 0 ahead .. 2 behind
+    const float score = d + 3.f * turn;
+    if (score < best) {
+      best = score;
+      target = p;
+      goal_ = Goal::Paint;
+    }
+  }
+  return best < 1e30f;
+}
+
+void TestPlayer::steer(StandardLevelLogic& level, PlayerBehaviour& leader) {
+  const Vec3 here = leader.transform().position();
+  const float t = engine::Time::time();
+  if (flatDistance2(here, lastPosition_) > 0.09f) {
+    lastPosition_ = here;
+    lastProgressTime_ = t;
+  }
+  Vec3 target;
+  if (t < unstickUntil_) {
+    target = unstickTarget_;
+    goal_ = Goal::Unstick;
+  } else if (t - lastProgressTime_ > kStuckSeconds) {
+    // Held against something: run somewhere else for a moment.
+    const Vec2 r = engine::Random::insideUnitCircle() * (StandardLevelLogic::levelRadius * 0.7f);
+    unstickTarget_ = Vec3(r.x, 0, r.y);
+    unstickUntil_ = t + 1.f;
+    lastProgressTime_ = t;
+    target = unstickTarget_;
+    goal_ = Goal::Unstick;
+  } else if (!chooseTarget(level, leader, target)) {
+    releaseHand();
+    goal_ = Goal::None;
+    return;
+  }
+  Vec3 dir = target - here;
+  dir.y = 0;
+  if (m::magnitude(dir) < 1e-3f) return;
+  const Vec2 anchor(engine::Screen::width() * 0.5f, engine::Screen::height() * 0.4f);
+  const Vec2 at = anchor + dragFor(m::normalized(dir));
+  if (!holding_) {
+    engine::SyntheticPointer::press(anchor);
+    holding_ = true;
+    return;
+  }
+  engine::SyntheticPointer::moveTo(at);
+}
+
+// The screen offset from the drag's anchor that steers along a world direction: the
+// touch plane's mapping is linear, so two probes give it.
+Vec2 TestPlayer::dragFor(const Vec3& dir) const {
+  auto* cam = engine::Camera::main();
+  if (!cam) return Vec2(0);
+  const Vec2 anchor(engine::Screen::width() * 0.5f, engine::Screen::height() * 0.4f);
+  const auto onPlane = [&](Vec2 s) {
+    Vec3 w = cam->screenToWorldPoint(Vec3(s.x, s.y, 1.f));
+    return Vec2(w.x, w.z);
+  };
+  const Vec2 o = onPlane(anchor);
+  const Vec2 ex = (onPlane(anchor + Vec2(100, 0)) - o) / 100.f;
+  const Vec2 ey = (onPlane(anchor + Vec2(0, 100)) - o) / 100.f;
+  const float det = ex.x * ey.y - ey.x * ex.y;
+  if (std::abs(det) < 1e-9f) return Vec2(0);
+  const Vec2 want(dir.x * kDragWorld, dir.z * kDragWorld);
+  Vec2 px((want.x * ey.y - ey.x * want.y) / det, (ex.x * want.y - want.x * ex.y) / det);
+  // A finger stays on the glass.
+  const Vec2 lo(8 - anchor.x, 8 - anchor.y);
+  const Vec2 hi(engine::Screen::width() - 8 - anchor.x, engine::Screen::height() - 8 - anchor.y);
+  const float s = std::min({1.f, px.x < lo.x ? lo.x / px.x : 1.f, px.x > hi.x ? hi.x / px.x : 1.f,
+                            px.y < lo.y ? lo.y / px.y : 1.f, px.y > hi.y ? hi.y / px.y : 1.f});
+  return px * s;
+}

@@ -1,0 +1,53 @@
+#pragma once
+// The built-in test player: it plays through the pointer alone. It taps the
+// interface's controls and steers the leader with drags, choosing targets from
+// what is on the field, as a bot would: the nearest free pig, then mud, then
+// unpainted ground.
+#include <string>
+#include <vector>
+
+#include "engine/core/math.h"
+
+namespace engine {
+class World;
+class GameObject;
+}  // namespace engine
+class PlayerBehaviour;
+class StandardLevelLogic;
+
+class TestPlayer {
+ public:
+  explicit TestPlayer(engine::World& world);
+  ~TestPlayer();
+  TestPlayer(const TestPlayer&) = delete;
+  TestPlayer& operator=(const TestPlayer&) = delete;
+
+  // Controls it taps, by the method they call, most wanted first.
+  static const std::vector<std::string>& controls();
+
+  // What it is heading for (for tests and the log).
+  enum class Goal { None, Pig, Mud, Paint, Unstick };
+  Goal goal() const { return goal_; }
+
+ private:
+  void think();
+  bool tapControl();
+  void steer(StandardLevelLogic& level, PlayerBehaviour& leader);
+  bool chooseTarget(StandardLevelLogic& level, PlayerBehaviour& leader, engine::Vec3& target);
+  engine::Vec2 dragFor(const engine::Vec3& worldDirection) const;
+  void releaseHand();
+
+  engine::World& world_;
+  int hook_ = -1;
+  bool holding_ = false;  // a steering drag is in progress
+  bool tapping_ = false;  // a tap went down last frame
+  engine::Vec2 tapAt_{0};
+  float nextTapTime_ = 0;                  // real seconds: one tap at a time, as a person would
+  std::vector<engine::GameObject*> seen_;  // controls seen last frame (they must settle before a tap)
+  float seenSince_ = 0;
+  Goal goal_ = Goal::None;
+  engine::Vec3 lastPosition_{0};
+  float lastProgressTime_ = 0;
+  float unstickUntil_ = 0;
+  engine::Vec3 unstickTarget_{0};
+};
