@@ -10,25 +10,13 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "tests/support/run_program.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-  int status;
-  std::string out;  // standard output and error together
-};
-
-Result runProgram(const std::string& args, const std::string& env = "") {
-  std::string cmd = env + " " + HOGWASH_BINARY + " " + args + " 2>&1";
-  Result r{0, {}};
-  FILE* p = ::popen(cmd.c_str(), "r");
-  std::array<char, 4096> buf;
-  while (size_t n = std::fread(buf.data(), 1, buf.size(), p)) r.out.append(buf.data(), n);
-  int st = ::pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
-}
+using Result = ProgramResult;
 
 std::string slurp(const fs::path& p) {
   std::ifstream in(p);
@@ -89,8 +77,8 @@ TEST_F(ProgramTest, CheckAssetsPassesOnShippedAssetsAndNamesFaultsInABrokenCopy)
   fs::copy(HOGWASH_ASSETS_DIR, dir / "assets", fs::copy_options::recursive);
   auto gp = dir / "assets" / "settings" / "gameplay.json";
   auto j = nlohmann::ordered_json::parse(slurp(gp));
-  j["playerSped"] = 3;          // unknown field
-  j["lerpSpeed"] = "quick";     // wrong type
+  j["playerSped"] = 3;       // unknown field
+  j["lerpSpeed"] = "quick";  // wrong type
   std::ofstream(gp) << j.dump(2);
   Result bad = runProgram("--check-assets", "HOGWASH_ASSETS_DIR=" + (dir / "assets").string());
   EXPECT_NE(bad.status, 0);

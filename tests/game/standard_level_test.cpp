@@ -6,6 +6,7 @@
 #include "engine/core/input.h"
 #include "engine/physics/collider.h"
 #include "game/level/mud_settings.h"
+#include "game/level/progress_detection.h"
 #include "game/level/zabor_behaviour.h"
 #include "tests/game/level_fixture.h"
 
@@ -285,4 +286,64 @@ TEST_F(LevelTest, DressSkinShowsOneAccessoryAndKeepsTheDefaultTexture) {
   s->DressSkin(1);
   EXPECT_TRUE(s->playersSkins[1].accessory->activeSelf());
   EXPECT_EQ(body->material().texture.name, "skins/base");
+}
+
+TEST_F(LevelTest, WithoutBotsTheBarFollowsTheShareAtAQuarterPerSecondAndWins) {
+  auto* level = startLevel();
+  level->StartGameplayButtonPressed();
+  ui_->progressBarFillAmount = 0.5f;
+  ProgressDetection::completePercent = 0.1f;  // 90 % painted at once
+  play(1.1f);
+  EXPECT_FALSE(level->HasPlayerCompletePainting());
+  EXPECT_NEAR(ui_->progressBarFillAmount, 0.775f, 0.01f);
+  play(0.2f);
+  EXPECT_TRUE(level->HasPlayerCompletePainting()) << "0.8 reached 1.2 s after the jump";
+  EXPECT_TRUE(StandardLevelLogic::theWinnerIsMainPlayer);
+  EXPECT_EQ(GameplayManager::currentControlState, GameplayManager::ControlState::TapOff);
+}
+
+TEST_F(LevelTest, WithBotsTheBarsDecideOnlyPastTheThresholds) {
+  struct Case {
+    float player, bot;
+    bool decided, won;
+  };
+  for (const Case& c : {Case{0.66f, 0.29f, true, true}, Case{0.60f, 0.30f, false, false},
+                        Case{0.28f, 0.67f, true, false}, Case{0.50f, 0.45f, false, false}}) {
+    auto* level = startLevel();
+    addBot(Vec3(5, 0, -5));
+    ProgressDetection::playerAreaPercent = ui_->progressBarFillAmount = c.player;
+    ProgressDetection::botAreaPercent = ui_->botProgressBarFillAmount = c.bot;
+    frames(3);
+    EXPECT_EQ(level->HasPlayerCompletePainting(), c.decided) << c.player << " / " << c.bot;
+    if (c.decided) EXPECT_EQ(StandardLevelLogic::theWinnerIsMainPlayer, c.won) << c.player << " / " << c.bot;
+  }
+}
+
+TEST_F(LevelTest, TheLevelIsDecidedOnceAndTheFinishCallsTheManager) {
+  auto* level = startLevel();
+  level->StartGameplayButtonPressed();
+  level->PlayerCompletePainting(true);
+  level->PlayerCompletePainting(false);
+  EXPECT_TRUE(StandardLevelLogic::theWinnerIsMainPlayer) << "the second call changes nothing";
+  play(1.6f);
+  EXPECT_EQ(ui_->lastFinishCoins, -1) << "the finish waits 1.75 s";
+  play(0.3f);
+  EXPECT_TRUE(level->levelCompleteCameraDontFollowPlayer);
+  EXPECT_FALSE(world_->find("Mud Small")) << "pools shrink away and switch off";
+  play(2.1f);
+  EXPECT_NE(ui_->lastFinishCoins, -1) << "the finish screen got its coins";
+}
+
+TEST_F(LevelTest, ATouchHeldThroughTheCountdownDrivesFromWhereItIsWhenInputTurnsOn) {
+  auto* level = startLevel();
+  addBot(Vec3(5, 0, -5));
+  level->StartGameplayButtonPressed();
+  engine::SyntheticPointer::press(engine::Vec2(270, 300));
+  play(1.0f);
+  EXPECT_FALSE(leader()->tapDown);
+  engine::SyntheticPointer::moveTo(engine::Vec2(200, 420));
+  play(1.1f);
+  EXPECT_TRUE(leader()->tapDown);
+  EXPECT_EQ(level->startTouch, engine::Vec2(200, 420));
+  EXPECT_EQ(GameplayManager::currentControlState, GameplayManager::ControlState::TapOn);
 }
