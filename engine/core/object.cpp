@@ -56,13 +56,11 @@ Object* Object::lookup(ObjectId id) {
 
 // ---- Transform ----
 
-void Transform::touch() {
-  ++version_;
-  for (Transform* c : children_) c->touch();
-}
+void Transform::touch() { ++version_; }
 
 void Transform::setParent(Transform* parent, bool worldPositionStays) {
   if (parent == parent_ || parent == this) return;
+  const uint64_t before = version();
   Vec3 wp = position();
   Quat wr = rotation();
   Vec3 ws = lossyScale();
@@ -85,6 +83,8 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
     Vec3 ps = parent_ ? parent_->lossyScale() : Vec3(1);
     localScale_ = Vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z);
   }
+  // A new chain of parents may sum lower: lift the own counter so the version still grows.
+  if (const uint64_t now = version(); now <= before) version_ += before - now;
   touch();
   owner_->refreshActive(parent_ ? parent_->owner_->activeInHierarchy_ : owner_->inWorld_);
 }
@@ -144,9 +144,7 @@ Mat4 Transform::localToWorld() const {
 }
 Mat4 Transform::worldToLocal() const { return glm::inverse(localToWorld()); }
 
-Vec3 Transform::position() const {
-  return parent_ ? parent_->transformPoint(localPosition_) : localPosition_;
-}
+Vec3 Transform::position() const { return parent_ ? parent_->transformPoint(localPosition_) : localPosition_; }
 Quat Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
 Vec3 Transform::eulerAngles() const { return math::eulerAngles(rotation()); }
 Vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }

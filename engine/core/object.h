@@ -47,8 +47,7 @@ class Handle {
   Handle(const T* obj) : id_(obj ? obj->id() : ObjectId{}) {}
   Handle(const T& obj) : id_(obj.id()) {}
   template <class U>
-    requires std::is_base_of_v<T, U>
-  Handle(const Handle<U>& other) : id_(other.rawId()) {}
+  requires std::is_base_of_v<T, U> Handle(const Handle<U>& other) : id_(other.rawId()) {}
 
   T* get() const { return static_cast<T*>(Object::lookup(id_)); }
   T* operator->() const { return get(); }
@@ -121,8 +120,10 @@ class Transform {
   Vec3 transformDirection(const Vec3& d) const;
   Vec3 inverseTransformDirection(const Vec3& d) const;
 
-  // Counts every pose change below the root; colliders and renderers compare it.
-  uint64_t version() const { return version_; }
+  // Grows with every pose change of this transform or any parent; colliders and
+  // renderers compare it. The sum of the chain's own counters: a change costs O(1),
+  // however many objects hang below.
+  uint64_t version() const { return parent_ ? version_ + parent_->version() : version_; }
 
  private:
   friend class GameObject;

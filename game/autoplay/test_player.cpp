@@ -120,13 +120,17 @@ bool TestPlayer::tapControl() {
       bestAt = at;
     }
   };
-  for (auto* b : world_.findObjectsOfType<engine::UiButton>()) {
-    if (b->isInteractable()) consider(b->gameObject(), b->onClick);
-  }
-  for (auto* t : world_.findObjectsOfType<engine::UiTouchArea>()) {
-    auto calls = t->onRelease;
-    calls.insert(calls.end(), t->onPress.begin(), t->onPress.end());
-    consider(t->gameObject(), calls);
+  // Only what the interface shows: the canvases' trees, not the whole scene.
+  for (auto* canvas : engine::UiSystem::rootCanvases()) {
+    auto& root = canvas->gameObject();
+    for (auto* b : root.getComponentsInChildren<engine::UiButton>()) {
+      if (b->isInteractable()) consider(b->gameObject(), b->onClick);
+    }
+    for (auto* t : root.getComponentsInChildren<engine::UiTouchArea>()) {
+      auto calls = t->onRelease;
+      calls.insert(calls.end(), t->onPress.begin(), t->onPress.end());
+      consider(t->gameObject(), calls);
+    }
   }
   if (seen != seen_) {
     seen_ = seen;

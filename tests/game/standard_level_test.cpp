@@ -315,7 +315,9 @@ TEST_F(LevelTest, WithBotsTheBarsDecideOnlyPastTheThresholds) {
     ProgressDetection::botAreaPercent = ui_->botProgressBarFillAmount = c.bot;
     frames(3);
     EXPECT_EQ(level->HasPlayerCompletePainting(), c.decided) << c.player << " / " << c.bot;
-    if (c.decided) EXPECT_EQ(StandardLevelLogic::theWinnerIsMainPlayer, c.won) << c.player << " / " << c.bot;
+    if (c.decided) {
+      EXPECT_EQ(StandardLevelLogic::theWinnerIsMainPlayer, c.won) << c.player << " / " << c.bot;
+    }
   }
 }
 

@@ -293,3 +293,30 @@ TEST_F(WorldTest, UnknownTimerMethodIsAWarning) {
 }
 
 }  // namespace
+
+TEST_F(WorldTest, TransformVersionsGrowWithAnyChangeUpTheChain) {
+  GameObject* a = world.create("A");
+  GameObject* b = world.create("B");
+  GameObject* child = world.create("Child", &a->transform());
+  GameObject* grandchild = world.create("Grandchild", &child->transform());
+  auto& g = grandchild->transform();
+  uint64_t seen = g.version();
+  const auto changed = [&] {
+    const uint64_t now = g.version();
+    const bool grew = now > seen;
+    seen = now;
+    return grew;
+  };
+  a->transform().setPosition(Vec3(1, 0, 0));
+  EXPECT_TRUE(changed()) << "a grandparent moved";
+  EXPECT_FALSE(changed()) << "nothing moved";
+  child->transform().setLocalEulerAngles(Vec3(0, 30, 0));
+  EXPECT_TRUE(changed());
+  // A's chain has counted several changes, B's none: moving under B must still show.
+  for (int i = 0; i < 5; ++i) a->transform().setPosition(Vec3(static_cast<float>(i), 0, 0));
+  changed();
+  child->transform().setParent(&b->transform(), false);
+  EXPECT_TRUE(changed()) << "a new parent with a smaller count";
+  b->transform().setLocalScale(Vec3(2));
+  EXPECT_TRUE(changed());
+}

@@ -1,0 +1,91 @@
+// Headless play of the heaviest shipped level with the test player at the wheel:
+// how long the level takes to set up (template, navigation mesh, 2000 trail
+// renderers) and how many game seconds one wall second simulates.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+
+#include "engine/core/assets.h"
+#include "engine/core/build_settings.h"
+#include "engine/core/files.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/time.h"
+#include "engine/core/world.h"
+#include "game/autoplay/test_player.h"
+#include "game/flow/gameplay_manager.h"
+#include "game/level/standard_level_logic.h"
+
+namespace {
+
+constexpr const char* kHeaviest = "levels/main/level_10.json";  // the largest field and crowd
+constexpr float kFrame = 1.0f / 60.0f;
+
+struct Session {
+  Session() {
+    dir = std::filesystem::temp_directory_path() / ("hogwash-bench-sim-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    engine::DataFolder::set(dir.string());
+    engine::Log::setQuiet(true);
+    engine::Random::seed(1);
+    GameplayManager::debugLevelOverride = engine::Assets::loadTemplate(kHeaviest);
+    build = engine::Assets::load<engine::BuildSettings>("settings/build.json");
+  }
+  ~Session() {
+    GameplayManager::debugLevelOverride = nullptr;
+    std::filesystem::remove_all(dir);
+  }
+  std::filesystem::path dir;
+  std::shared_ptr<engine::BuildSettings> build;
+};
+
+// Loads the gameplay scene (which builds the level) and runs its first frame.
+void startLevel(engine::World& world, const Session& s) {
+  world.setScenes(s.build->scenes);
+  world.loadSceneNow(1);
+  world.frame(kFrame);
+}
+
+void BM_LevelSetUp(benchmark::State& state) {
+  Session s;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto world = std::make_unique<engine::World>();
+    state.ResumeTiming();
+    startLevel(*world, s);
+    state.PauseTiming();
+    world.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_LevelSetUp)->Unit(benchmark::kMillisecond);
+
+// Plays 20 game seconds per iteration from a fresh level; reports game seconds per wall second.
+void BM_PlayHeaviestLevel(benchmark::State& state) {
+  Session s;
+  double gameSeconds = 0, wallSeconds = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto world = std::make_unique<engine::World>();
+    TestPlayer player(*world);
+    startLevel(*world, s);
+    state.ResumeTiming();
+    const auto t0 = std::chrono::steady_clock::now();
+    const float start = engine::Time::time();
+    while (engine::Time::time() - start < 20.f) world->frame(kFrame);
+    wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    gameSeconds += engine::Time::time() - start;
+    state.PauseTiming();
+    world.reset();
+    state.ResumeTiming();
+  }
+  state.counters["game_s_per_wall_s"] = gameSeconds / wallSeconds;
+}
+BENCHMARK(BM_PlayHeaviestLevel)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();
