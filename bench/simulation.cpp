@@ -63,6 +63,16 @@ void BM_LevelSetUp(benchmark::State& state) {
 }
 BENCHMARK(BM_LevelSetUp)->Unit(benchmark::kMillisecond);
 
+// The rebuild a broken fence asks for, on the heaviest level's field.
+void BM_LevelNavigationRebuild(benchmark::State& state) {
+  Session s;
+  engine::World world;
+  startLevel(world, s);
+  auto* surface = StandardLevelLogic::_instance->surfaceAwake.get();
+  for (auto _ : state) surface->RebuildNavigationSurface();
+}
+BENCHMARK(BM_LevelNavigationRebuild)->Unit(benchmark::kMillisecond);
+
 // Plays 20 game seconds per iteration from a fresh level; reports game seconds per wall second.
 void BM_PlayHeaviestLevel(benchmark::State& state) {
   Session s;

@@ -224,7 +224,7 @@ def level(name, shape, radius, pigs, big_mud=None, fenced=False, small_muds=(), 
         {"name": "Ground", "layer": 9, "components": [
             ground_mesh, nav,
             {"type": "BoxCollider", "center": [0, -0.1, 0], "size": [2 * radius + 2, 0.2, 2 * radius + 2]},
-            {"type": "NavMeshSurface", "agentRadius": 0.35, "cellSize": 0.2},
+            {"type": "NavMeshSurface", "agentRadius": 0.35},
             {"type": "SurfaceAwake"}]},
         edge,
         {"name": "Edge Point", "position": [radius, 0, 0]},
