@@ -1,17 +1,319 @@
 #include "game/ui/ui_logic.h"
 
+#include <string>
+
+#include "engine/anim/clip_player.h"
+#include "engine/core/random.h"
 #include "engine/core/registry.h"
+#include "engine/ui/ui.h"
+#include "game/flow/gameplay_manager.h"
+#include "game/level/main_player_settings.h"
+#include "game/level/player_behaviour.h"
+#include "game/level/standard_level_logic.h"
 
 HW_COMPONENT(UILogic);
 
-void UILogic::LaunchSceneUI() { ++launchSceneUICalls; }
-void UILogic::ShowStartGameplayTimer() {}
-void UILogic::TurnOnMainTutorial() {}
-void UILogic::TurnOffMainTutorial() {}
-void UILogic::ProgressBarUI(float) {}
-void UILogic::CompleteNextLevelImage(bool) {}
-void UILogic::ChangeCollectedPigsCount() {}
-void UILogic::PlayerHasStolenAPig(bool) {}
+using LevelType = GameplayManager::LevelType;
+
+namespace {
+
+// The references are designer-set and required; the helpers still step over a
+// missing one so a bare component (tests, a half-built scene) does no harm.
+void setActive(const UILogic::Object& o, bool on) {
+  if (o) o->setActive(on);
+}
+void setObjectActive(const UILogic::Text& t, bool on) {
+  if (t) t->gameObject().setActive(on);
+}
+void setText(const UILogic::Text& t, std::string s) {
+  if (t) t->setText(std::move(s));
+}
+void setFill(const UILogic::Image& i, float f) {
+  if (i) i->setFillAmount(f);
+}
+
+// Playing a clip on an animation component: make it current, then play. A clip's
+// alpha curve fades the canvas group on the animated object, when it has one.
+void play(const UILogic::Animation& a, const UILogic::Clip& c) {
+  engine::ClipPlayer* p = a.get();
+  if (!p || !c) return;
+  if (!p->alphaSetter) {
+    if (auto* g = p->gameObject().getComponent<engine::UiCanvasGroup>()) {
+      engine::Handle<engine::UiCanvasGroup> h(g);
+      p->alphaSetter = [h](float alpha) {
+        if (h) h->alpha = alpha;
+      };
+    }
+  }
+  p->play(c);
+}
+
+PlayerSavesData* saves() { return GameplayManager::playerSavesData.get(); }
+int levelsComplete() { return saves() ? saves()->levelsComplete : 0; }
+int currentSkin() { return saves() ? saves()->currentSkinIndex : 0; }
+
+int crowdSize(const engine::Handle<PlayerBehaviour>& leader) {
+  return leader ? static_cast<int>(leader->collectedPigs.size()) : 0;
+}
+
+}  // namespace
+
+// The bars are filled images whatever the designer data says: an image's kind
+// cannot be given in a template yet (its key is taken by the component's type).
+void UILogic::Awake() {
+  for (const Image& bar : {levelProgressBarImage, botProgressBarImage})
+    if (bar) bar->type = engine::ImageType::Filled;
+}
+
+// ---- Start screen ----
+
+void UILogic::LaunchSceneUI() {
+  ++launchSceneUICalls;
+  const int done = levelsComplete();
+  setText(currentLevelNumber, std::to_string(done + 1));
+  setText(nextLevelNumber, std::to_string(done + 2));
+
+  switch (GameplayManager::currentLevelType) {
+    case LevelType::Standard:
+      setActive(launchScreen, true);
+      play(launchScreenAnimation, uiShow);
+      setActive(openShopButton, true);
+      play(openShopButtonAnimation, showShopButton);
+      setActive(openRoomButton, true);
+      play(openRoomButtonAnimation, showRoomButton);
+      setActive(startGameplayButton, true);
+      ShowWarningIconOnShopButton();
+      ApplySkinToPig(currentSkin());
+      break;
+    case LevelType::BonusWashPigs:
+      startRoutine(_TapToStartUI());
+      break;
+    case LevelType::BonusCollectSheeps:
+    case LevelType::BonusCollectChickens:
+    case LevelType::Room:
+      ShopItemButton(currentSkin());
+      startRoutine(_TapToStartUI());
+      break;
+  }
+}
+
+void UILogic::StartGameplayButton() { startRoutine(_TapToStartUI()); }
+
+engine::Routine UILogic::_TapToStartUI() {
+  if (auto* gm = GameplayManager::Instance.get()) gm->StartGameplayButtonPressed();
+  if (openShopButtonButton) openShopButtonButton->setEnabled(false);
+  setActive(startGameplayButton, false);
+  play(launchScreenAnimation, uiHide);
+  play(openShopButtonAnimation, hideShopButton);
+  play(openRoomButtonAnimation, hideRoomButton);
+  if (uiProgressType == UIProgressType::Bar) ActivateProgressBar();
+
+  co_await engine::waitSeconds(1.0f);
+
+  const LevelType type = GameplayManager::currentLevelType;
+  if (type != LevelType::Standard) TurnOnMainTutorial();
+
+  if (levelsComplete() > 1 || type != LevelType::Standard) {
+    switch (type) {
+      case LevelType::BonusWashPigs:
+        if (!washAllPigsTipWasHidden) showTip(washAllPigsTip, washAllPigsTipAnimation);
+        break;
+      case LevelType::BonusCollectSheeps:
+        if (!collectAllSheepsTipWasHidden) showTip(collectAllSheepsTip, collectAllSheepsTipAnimation);
+        break;
+      case LevelType::BonusCollectChickens:
+        if (!collectAllChickensTipWasHidden) showTip(collectAllChickensTip, collectAllChickensTipAnimation);
+        break;
+      case LevelType::Room:
+        if (!destroyAllfurnitureTipWasHidden) showTip(destroyAllfurnitureTip, destroyAllfurnitureTipAnimation);
+        break;
+      case LevelType::Standard:
+        break;
+    }
+  }
+
+  switch (type) {
+    case LevelType::Room:
+      showTip(levelProgress, levelProgressAnimation);
+      setActive(pigsCount, false);
+      setObjectActive(currentLevelNumber, false);
+      setObjectActive(nextLevelNumber, false);
+      break;
+    case LevelType::Standard:
+      showTip(levelProgress, levelProgressAnimation);
+      if (!StandardLevelLogic::levelHasBots) {
+        setText(pigsCountText, "0/" + std::to_string(StandardLevelLogic::pigsCountOnLevel));
+        break;
+      }
+      setActive(pigsCount, false);
+      setActive(levelNumberInsteadPigCount, true);
+      setText(levelNumberInsteadPigCountText, "Level " + std::to_string(levelsComplete() + 1));
+      setActive(mainPlayerIcon, true);
+      setActive(botIcon, true);
+      setActive(mainPlayerPigsCount, true);
+      setActive(botPigsCount, true);
+      setObjectActive(currentLevelNumber, false);
+      setObjectActive(nextLevelNumber, false);
+      break;
+    default:
+      break;
+  }
+}
+
+void UILogic::ShowStartGameplayTimer() { setActive(startGameplayTimer, true); }
+
+// ---- Level progress ----
+
+void UILogic::ActivateProgressBar() {
+  setFill(levelProgressBarImage, 0);
+  setActive(levelProgressBarBackGround, true);
+  setActive(levelProgressBar, true);
+  if (GameplayManager::currentLevelType == LevelType::Standard && StandardLevelLogic::levelHasBots) {
+    setActive(botProgressBar, true);
+    setFill(botProgressBarImage, 0);
+  }
+}
+
+void UILogic::ProgressBarUI(float width) {
+  setFill(levelProgressBarImage, width);
+  if (width >= 1) CompleteNextLevelImage(true);
+}
+
+void UILogic::BotProgressBarUI(float width) { setFill(botProgressBarImage, width); }
+
+void UILogic::CompleteNextLevelImage(bool winOrLose) {
+  if (levelProgressBarImage && levelProgressBarImage->fillAmount < 1) levelProgressBarImage->setFillAmount(1);
+  if (engine::UiImage* badge = nextLevelImage.get()) {
+    const engine::Color to =
+        winOrLose ? (currentLevelImage ? currentLevelImage->color : badge->color) : finishMapFailLevelsColor;
+    nextLevelImageTween_.kill();
+    engine::Handle<engine::UiImage> h(badge);
+    nextLevelImageTween_ = engine::Tweens::to(
+        badge, [h] { return h->color; }, [h](const engine::Color& c) { h->setColor(c); }, to, 0.4f);
+  }
+  if (nextLevelImageAnimation) nextLevelImageAnimation->play();
+}
+
+// ---- Pig counters and the stolen-pig notice ----
+
+void UILogic::ChangeCollectedPigsCount() {
+  engine::Handle<PlayerBehaviour> leader;
+  if (auto* level = StandardLevelLogic::_instance.get()) leader = level->mainPlayerBehaviour;
+  const int mine = crowdSize(leader);
+  if (StandardLevelLogic::levelHasBots) {
+    setText(mainPlayerPigsCountText, std::to_string(mine));
+    const auto& bots = StandardLevelLogic::bots;
+    setText(botPigsCountText, std::to_string(bots.empty() ? 0 : crowdSize(bots.front())));
+  } else {
+    setText(pigsCountText, std::to_string(mine) + "/" + std::to_string(StandardLevelLogic::pigsCountOnLevel));
+  }
+}
+
+void UILogic::PlayerHasStolenAPig(bool playerIsBot) {
+  setActive(pigWasStolenPlayerIcon, false);
+  setActive(pigWasStolenBotIcon, false);
+  setObjectActive(pigWasStolenText, true);
+  int count;
+  if (playerIsBot) {
+    setActive(pigWasStolenBotIcon, true);
+    count = ++botStoledPigs;
+  } else {
+    setActive(pigWasStolenPlayerIcon, true);
+    count = ++playerStoledPigs;
+  }
+  setText(pigWasStolenText, "+" + std::to_string(count));
+  // Steals close together add up and keep the notice up.
+  stopRoutine(stoledInfoRoutine);
+  stoledInfoRoutine = startRoutine(_TurnOffStoledPigsInfo());
+}
+
+engine::Routine UILogic::_TurnOffStoledPigsInfo() {
+  co_await engine::waitSeconds(1.5f);
+  setActive(pigWasStolenPlayerIcon, false);
+  setActive(pigWasStolenBotIcon, false);
+  setObjectActive(pigWasStolenText, false);
+  playerStoledPigs = 0;
+  botStoledPigs = 0;
+}
+
+// ---- Tips ----
+
+void UILogic::showTip(const Object& tip, const Animation& anim) {
+  setActive(tip, true);
+  play(anim, uiShow);
+}
+
+// Hiding a tip marks it hidden for the rest of the level, shown or not.
+void UILogic::hideTip(bool& wasHidden, const Animation& anim) {
+  if (wasHidden) return;
+  wasHidden = true;
+  play(anim, uiHide);
+}
+
+void UILogic::TurnOnMainTutorial() {
+  if (!mainTutorialWasHidden) showTip(mainTutorial, mainTutorialAnimation);
+}
+void UILogic::TurnOffMainTutorial() { hideTip(mainTutorialWasHidden, mainTutorialAnimation); }
+void UILogic::TurnOffWashAllPigsTip() { hideTip(washAllPigsTipWasHidden, washAllPigsTipAnimation); }
+void UILogic::TurnOffFillAllFarmTip() { hideTip(fillAllFarmTipWasHidden, fillAllFarmTipAnimation); }
+void UILogic::TurnOffCollectAllPigsTip() { hideTip(collectAllPigsTipWasHidden, collectAllPigsTipAnimation); }
+void UILogic::TurnOffCollectAllChickensTip() {
+  hideTip(collectAllChickensTipWasHidden, collectAllChickensTipAnimation);
+}
+void UILogic::TurnOffCollectAllSheepsTip() { hideTip(collectAllSheepsTipWasHidden, collectAllSheepsTipAnimation); }
+void UILogic::TurnOffDestroyAllFurnitureTip() {
+  hideTip(destroyAllfurnitureTipWasHidden, destroyAllfurnitureTipAnimation);
+}
+void UILogic::TurnOnYouHaveAnEnemiesTip() { showTip(youHaveAnEnemyTip, youHaveAnEnemyTipAnimation); }
+void UILogic::TurnOffYouHaveAnEnemiesTip() { hideTip(youHaveAnEnemyTipWasHidden, youHaveAnEnemyTipAnimation); }
+
+void UILogic::TurnOnYouCanStealPigsTip() {
+  setActive(youCanStealPigsTip, true);
+  setActive(tapToSkipTip, true);
+  youCanStealPigsTipIsActive = true;
+  // Written with the save record's next save.
+  if (auto* s = saves()) s->youCanStealPigsTipWasShown = true;
+}
+
+void UILogic::TurnOffYouCanStealPigsTip() {
+  if (!youCanStealPigsTipIsActive) return;
+  youCanStealPigsTipIsActive = false;
+  setActive(youCanStealPigsTip, false);
+  setActive(tapToSkipTip, false);
+}
+
+// ---- Perfect text ----
+
+void UILogic::PerfectTextUI(bool newSkinUnlockedText, const std::string& /*skin_name*/, int index) {
+  if (newSkinUnlockedText) {
+    newSkinUnlocked = true;
+    newSkinUnlockedIndex = index;
+    return;
+  }
+  if (!perfectTextObject || perfectTextObject->activeInHierarchy()) return;
+  auto* gm = GameplayManager::Instance.get();
+  if (gm && gm->gameplaySettings && !gm->gameplaySettings->perfectText.empty()) {
+    const auto& texts = gm->gameplaySettings->perfectText;
+    setText(perfectTextLabel, texts[engine::Random::range(0, static_cast<int>(texts.size()))]);
+  }
+  perfectTextObject->setActive(true);
+}
+
+// ---- Shop hooks ----
+
+// The shop's badge on its button; the shop work fills this in.
+void UILogic::ShowWarningIconOnShopButton() {}
+
+// Puts a skin on the player's pig. The shop work adds its own bookkeeping here.
+void UILogic::ApplySkinToPig(int index) {
+  if (auto* settings = StandardLevelLogic::mainPlayerSettings.get()) settings->DressSkin(index);
+}
+
+// The shop's item press. Until the shop exists only the saved (always unlocked)
+// skin comes through here, so it just puts that skin on.
+void UILogic::ShopItemButton(int index) { ApplySkinToPig(index); }
+
+// ---- Finish screen (filled in by the finish-screen work) ----
 
 engine::Routine UILogic::_FinishLevelUI(bool winOrLose, int coins) {
   lastFinishWon = winOrLose;

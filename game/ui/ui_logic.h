@@ -1,37 +1,296 @@
 #pragma once
 // The gameplay scene's interface component: start screen, HUD, tips; the finish
 // screen and the shop attach here as they are built.
-#include "engine/core/object.h"
-#include "engine/core/routine.h"
-#include "engine/ui/ui.h"
+//
+// It holds designer references to every interface object of the scene and does no
+// per-frame work: the level code and the scene's controls call its operations.
+// Every field that is not a designer reference starts at false, 0 or empty, since
+// the gameplay scene is built anew for each level.
+#include <array>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "engine/core/fields.h"
+#include "engine/core/math.h"
+#include "engine/core/object.h"
+#include "engine/core/registry.h"
+#include "engine/core/routine.h"
+#include "engine/core/tween.h"
+
+namespace engine {
+class UiImage;
+class UiText;
+class UiButton;
+class ClipPlayer;
+class AnimationClip;
+}  // namespace engine
 
 class UILogic : public engine::Component {
  public:
-  engine::Handle<engine::UiImage> botProgressBarImage;
+  enum class UIProgressType : int { Bar = 0, Dots = 1 };
+
+  using Object = engine::Handle<engine::GameObject>;
+  using Animation = engine::Handle<engine::ClipPlayer>;
+  using Text = engine::Handle<engine::UiText>;
+  using Image = engine::Handle<engine::UiImage>;
+  using Clip = std::shared_ptr<engine::AnimationClip>;
+
+  // Shared clips
+  Clip uiShow, uiHide;
+  Clip showShopButton, hideShopButton;
+  Clip showRoomButton, hideRoomButton;
+  Clip shopWindowShow, shopWindowHide, questDescriptionShow;
+
+  // Start screen
+  Object launchScreen;
+  Animation launchScreenAnimation;
+  Object startGameplayButton;
+  Object openShopButton;
+  engine::Handle<engine::UiButton> openShopButtonButton;
+  Animation openShopButtonAnimation;
+  Object openRoomButton;
+  Animation openRoomButtonAnimation;
+  Object startGameplayTimer;
+
+  // Level progress
+  UIProgressType uiProgressType = UIProgressType::Bar;
+  Object levelProgress;
+  Animation levelProgressAnimation;
+  Text currentLevelNumber, nextLevelNumber;
+  Image currentLevelImage, nextLevelImage;
+  Animation nextLevelImageAnimation;
+  Object levelProgressBar, levelProgressBarBackGround;
+  Image levelProgressBarImage;
+  Object botProgressBar;
+  Image botProgressBarImage;
+  // The Dots style: designer data only, nothing drives it yet.
+  Object dotsLevelProgress;
+  engine::Color completeDotColor{1, 1, 1, 1}, currentDotColor{1, 1, 1, 1};
+  // The next-level badge's colour on a lost level (shared with the finish screen).
+  engine::Color finishMapFailLevelsColor{0.55f, 0.55f, 0.58f, 1};
+
+  // Pig counters
+  Object pigsCount;
+  Text pigsCountText;
+  Object levelNumberInsteadPigCount;
+  Text levelNumberInsteadPigCountText;
+  Object mainPlayerIcon, botIcon;
+  Object mainPlayerPigsCount;
+  Text mainPlayerPigsCountText;
+  Object botPigsCount;
+  Text botPigsCountText;
+
+  // Stolen-pig notice
+  Object pigWasStolenPlayerIcon, pigWasStolenBotIcon;
+  Text pigWasStolenText;
+
+  // Tips
+  Object mainTutorial;
+  Animation mainTutorialAnimation;
+  Object washAllPigsTip;
+  Animation washAllPigsTipAnimation;
+  Object fillAllFarmTip;
+  Animation fillAllFarmTipAnimation;
+  Object collectAllPigsTip;
+  Animation collectAllPigsTipAnimation;
+  Object collectAllChickensTip;
+  Animation collectAllChickensTipAnimation;
+  Object collectAllSheepsTip;
+  Animation collectAllSheepsTipAnimation;
+  Object destroyAllfurnitureTip;
+  Animation destroyAllfurnitureTipAnimation;
+  Object youHaveAnEnemyTip;
+  Animation youHaveAnEnemyTipAnimation;
+  Object youCanStealPigsTip, tapToSkipTip;
+  // The farmer warning: placed by the designer, never shown yet.
+  Object beAwareOfTheFarmerTip;
+  Animation beAwareOfTheFarmerTipAnimation;
+
+  // Perfect text
+  Object perfectTextObject;
+  Text perfectTextLabel;
 
   template <class V>
   void reflect(V& v) {
-    v("botProgressBarImage", botProgressBarImage);
+    using engine::kRequired;
+    v("uiShow", uiShow, kRequired);
+    v("uiHide", uiHide, kRequired);
+    v("showShopButton", showShopButton, kRequired);
+    v("hideShopButton", hideShopButton, kRequired);
+    v("showRoomButton", showRoomButton, kRequired);
+    v("hideRoomButton", hideRoomButton, kRequired);
+    v("shopWindowShow", shopWindowShow);
+    v("shopWindowHide", shopWindowHide);
+    v("questDescriptionShow", questDescriptionShow);
+
+    v("launchScreen", launchScreen, kRequired);
+    v("launchScreenAnimation", launchScreenAnimation, kRequired);
+    v("startGameplayButton", startGameplayButton, kRequired);
+    v("openShopButton", openShopButton, kRequired);
+    v("openShopButtonButton", openShopButtonButton, kRequired);
+    v("openShopButtonAnimation", openShopButtonAnimation, kRequired);
+    v("openRoomButton", openRoomButton, kRequired);
+    v("openRoomButtonAnimation", openRoomButtonAnimation, kRequired);
+    v("startGameplayTimer", startGameplayTimer, kRequired);
+
+    v("uiProgressType", uiProgressType);
+    v("levelProgress", levelProgress, kRequired);
+    v("levelProgressAnimation", levelProgressAnimation, kRequired);
+    v("currentLevelNumber", currentLevelNumber, kRequired);
+    v("nextLevelNumber", nextLevelNumber, kRequired);
+    v("currentLevelImage", currentLevelImage, kRequired);
+    v("nextLevelImage", nextLevelImage, kRequired);
+    v("nextLevelImageAnimation", nextLevelImageAnimation, kRequired);
+    v("levelProgressBar", levelProgressBar, kRequired);
+    v("levelProgressBarBackGround", levelProgressBarBackGround, kRequired);
+    v("levelProgressBarImage", levelProgressBarImage, kRequired);
+    v("botProgressBar", botProgressBar, kRequired);
+    v("botProgressBarImage", botProgressBarImage, kRequired);
+    v("dotsLevelProgress", dotsLevelProgress);
+    v("completeDotColor", completeDotColor);
+    v("currentDotColor", currentDotColor);
+    v("finishMapFailLevelsColor", finishMapFailLevelsColor);
+
+    v("pigsCount", pigsCount, kRequired);
+    v("pigsCountText", pigsCountText, kRequired);
+    v("levelNumberInsteadPigCount", levelNumberInsteadPigCount, kRequired);
+    v("levelNumberInsteadPigCountText", levelNumberInsteadPigCountText, kRequired);
+    v("mainPlayerIcon", mainPlayerIcon, kRequired);
+    v("botIcon", botIcon, kRequired);
+    v("mainPlayerPigsCount", mainPlayerPigsCount, kRequired);
+    v("mainPlayerPigsCountText", mainPlayerPigsCountText, kRequired);
+    v("botPigsCount", botPigsCount, kRequired);
+    v("botPigsCountText", botPigsCountText, kRequired);
+
+    v("pigWasStolenPlayerIcon", pigWasStolenPlayerIcon, kRequired);
+    v("pigWasStolenBotIcon", pigWasStolenBotIcon, kRequired);
+    v("pigWasStolenText", pigWasStolenText, kRequired);
+
+    v("mainTutorial", mainTutorial, kRequired);
+    v("mainTutorialAnimation", mainTutorialAnimation, kRequired);
+    v("washAllPigsTip", washAllPigsTip, kRequired);
+    v("washAllPigsTipAnimation", washAllPigsTipAnimation, kRequired);
+    v("fillAllFarmTip", fillAllFarmTip, kRequired);
+    v("fillAllFarmTipAnimation", fillAllFarmTipAnimation, kRequired);
+    v("collectAllPigsTip", collectAllPigsTip, kRequired);
+    v("collectAllPigsTipAnimation", collectAllPigsTipAnimation, kRequired);
+    v("collectAllChickensTip", collectAllChickensTip, kRequired);
+    v("collectAllChickensTipAnimation", collectAllChickensTipAnimation, kRequired);
+    v("collectAllSheepsTip", collectAllSheepsTip, kRequired);
+    v("collectAllSheepsTipAnimation", collectAllSheepsTipAnimation, kRequired);
+    v("destroyAllfurnitureTip", destroyAllfurnitureTip, kRequired);
+    v("destroyAllfurnitureTipAnimation", destroyAllfurnitureTipAnimation, kRequired);
+    v("youHaveAnEnemyTip", youHaveAnEnemyTip, kRequired);
+    v("youHaveAnEnemyTipAnimation", youHaveAnEnemyTipAnimation, kRequired);
+    v("youCanStealPigsTip", youCanStealPigsTip, kRequired);
+    v("tapToSkipTip", tapToSkipTip, kRequired);
+    v("beAwareOfTheFarmerTip", beAwareOfTheFarmerTip);
+    v("beAwareOfTheFarmerTipAnimation", beAwareOfTheFarmerTipAnimation);
+
+    v("perfectTextObject", perfectTextObject, kRequired);
+    v("perfectTextLabel", perfectTextLabel, kRequired);
   }
 
-  // Smoothed progress kept by the level logic.
+  static void methods(engine::MethodTable<UILogic>& m) {
+    m("StartGameplayButton", &UILogic::StartGameplayButton);
+    m("ShowStartGameplayTimer", &UILogic::ShowStartGameplayTimer);
+    m("ActivateProgressBar", &UILogic::ActivateProgressBar);
+    m("ChangeCollectedPigsCount", &UILogic::ChangeCollectedPigsCount);
+    m("TurnOnMainTutorial", &UILogic::TurnOnMainTutorial);
+    m("TurnOffMainTutorial", &UILogic::TurnOffMainTutorial);
+    m("TurnOffWashAllPigsTip", &UILogic::TurnOffWashAllPigsTip);
+    m("TurnOffFillAllFarmTip", &UILogic::TurnOffFillAllFarmTip);
+    m("TurnOffCollectAllPigsTip", &UILogic::TurnOffCollectAllPigsTip);
+    m("TurnOffCollectAllChickensTip", &UILogic::TurnOffCollectAllChickensTip);
+    m("TurnOffCollectAllSheepsTip", &UILogic::TurnOffCollectAllSheepsTip);
+    m("TurnOffDestroyAllFurnitureTip", &UILogic::TurnOffDestroyAllFurnitureTip);
+    m("TurnOnYouHaveAnEnemiesTip", &UILogic::TurnOnYouHaveAnEnemiesTip);
+    m("TurnOffYouHaveAnEnemiesTip", &UILogic::TurnOffYouHaveAnEnemiesTip);
+    m("TurnOnYouCanStealPigsTip", &UILogic::TurnOnYouCanStealPigsTip);
+    m("TurnOffYouCanStealPigsTip", &UILogic::TurnOffYouCanStealPigsTip);
+    m("ShowWarningIconOnShopButton", &UILogic::ShowWarningIconOnShopButton);
+  }
+
+  // Run time: smoothed progress kept by the level logic.
   float progressBarFillAmount = 0;
   float botProgressBarFillAmount = 0;
+  // Not designer-set; nothing fills them while the Dots style has no behaviour.
+  std::vector<Image> uiDotsImages;
+  std::vector<Animation> uiDotsAnimations;
+  // Steals since the notice appeared, per side, and its pending hide.
+  int playerStoledPigs = 0;
+  int botStoledPigs = 0;
+  engine::RoutineHandle stoledInfoRoutine;
+  // Which tips were hidden in this level (they stay hidden).
+  bool mainTutorialWasHidden = false;
+  bool washAllPigsTipWasHidden = false;
+  bool fillAllFarmTipWasHidden = false;
+  bool collectAllPigsTipWasHidden = false;
+  bool collectAllChickensTipWasHidden = false;
+  bool collectAllSheepsTipWasHidden = false;
+  bool destroyAllfurnitureTipWasHidden = false;
+  bool youHaveAnEnemyTipWasHidden = false;
+  bool beAwareOfTheFarmerTipWasHidden = false;
+  bool youCanStealPigsTipIsActive = false;
+  // A skin unlocked at the finish, shown by the finish screen instead of a perfect text.
+  bool newSkinUnlocked = false;
+  int newSkinUnlockedIndex = 0;
 
-  // Shows the start screen of a freshly built level.
+  void Awake() override;
+
+  // Start screen
   void LaunchSceneUI();
+  void StartGameplayButton();
+  engine::Routine _TapToStartUI();
   void ShowStartGameplayTimer();
-  void TurnOnMainTutorial();
-  void TurnOffMainTutorial();
+
+  // Level progress
+  void ActivateProgressBar();
   void ProgressBarUI(float width);
+  void BotProgressBarUI(float width);
   void CompleteNextLevelImage(bool winOrLose);
+
+  // Pig counters and the stolen-pig notice
   void ChangeCollectedPigsCount();
   void PlayerHasStolenAPig(bool playerIsBot);
+  engine::Routine _TurnOffStoledPigsInfo();
+
+  // Tips
+  void TurnOnMainTutorial();
+  void TurnOffMainTutorial();
+  void TurnOffWashAllPigsTip();
+  void TurnOffFillAllFarmTip();
+  void TurnOffCollectAllPigsTip();
+  void TurnOffCollectAllChickensTip();
+  void TurnOffCollectAllSheepsTip();
+  void TurnOffDestroyAllFurnitureTip();
+  void TurnOnYouHaveAnEnemiesTip();
+  void TurnOffYouHaveAnEnemiesTip();
+  void TurnOnYouCanStealPigsTip();
+  void TurnOffYouCanStealPigsTip();
+
+  void PerfectTextUI(bool newSkinUnlockedText, const std::string& skin_name, int index);
+
+  // Shop hooks (the shop fills these in)
+  void ShowWarningIconOnShopButton();
+  void ApplySkinToPig(int index);
+  void ShopItemButton(int index);
+
   // The finish-screen routine started by the game manager at a level's end.
   engine::Routine _FinishLevelUI(bool winOrLose, int coins);
 
   int launchSceneUICalls = 0;
   bool lastFinishWon = false;
   int lastFinishCoins = -1;
+
+ private:
+  void showTip(const Object& tip, const Animation& anim);
+  void hideTip(bool& wasHidden, const Animation& anim);
+  engine::Tween nextLevelImageTween_;
 };
+
+constexpr auto enumNames(UILogic::UIProgressType) {
+  return std::array{std::pair{"Bar", UILogic::UIProgressType::Bar}, std::pair{"Dots", UILogic::UIProgressType::Dots}};
+}
