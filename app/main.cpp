@@ -9,6 +9,7 @@
 #include "engine/core/files.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/sdk/ad_sdk.h"
 
 int main(int argc, char** argv) {
   hogwash::Options o;
@@ -23,8 +24,8 @@ int main(int argc, char** argv) {
   cli.add_option("--log", o.logFile, "also write the log to FILE");
   cli.add_flag("--check-assets", o.checkAssets, "load every asset and report every problem");
   std::string ads;
-  bool autoplayFlag = false, offline = false;
-  cli.add_flag("--autoplay", autoplayFlag, "the built-in test player plays");
+  bool offline = false;
+  cli.add_flag("--autoplay", o.autoplay, "the built-in test player plays");
   cli.add_option("--screenshot", o.screenshot, "write a PNG of the last drawn frame at the end of the run");
   cli.add_option("--ads", ads, "ad network simulation settings KEY=VALUE,...");
   cli.add_flag("--offline", offline, "report no network");
@@ -33,12 +34,10 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     return cli.exit(e);
   }
-  for (auto [given, name] : {std::pair{autoplayFlag, "--autoplay"}, std::pair{!ads.empty(), "--ads"},
-                             std::pair{offline, "--offline"}}) {
-    if (given) {
-      std::fprintf(stderr, "hogwash: %s is not available in this build yet\n", name);
-      return 2;
-    }
+  engine::sdk::AdNetwork adNetwork;
+  if (std::string bad = engine::sdk::applyAdOverrides(adNetwork, ads); !bad.empty()) {
+    std::fprintf(stderr, "hogwash: %s\n", bad.c_str());
+    return 2;
   }
 
   if (!o.logFile.empty()) engine::Log::setFile(o.logFile);
@@ -56,8 +55,23 @@ int main(int argc, char** argv) {
   }
 
   if (!o.dataDir.empty()) engine::DataFolder::set(o.dataDir);
-  if (o.seed) engine::Random::seed(*o.seed);
-  else engine::Random::seed(static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+  if (o.seed)
+    engine::Random::seed(*o.seed);
+  else
+    engine::Random::seed(static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+
+  // The ad network simulation: settings/ads.json, then --ads, then --offline; its own
+  // generator follows the run's seed, so a seeded run repeats.
+  try {
+    adNetwork = engine::Assets::load<engine::sdk::AdSettings>("settings/ads.json")->network;
+  } catch (const engine::AssetError& e) {
+    std::fprintf(stderr, "hogwash: %s\n", e.what());
+    return 1;
+  }
+  engine::sdk::applyAdOverrides(adNetwork, ads);
+  if (offline) adNetwork.reachable = false;
+  engine::sdk::AdSdk::instance().configure(
+      adNetwork, o.seed ? *o.seed : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
 
   try {
     return hogwash::run(o);

@@ -1,23 +1,350 @@
 #include "game/ads/analytics_manager.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "engine/core/assets.h"
+#include "engine/core/log.h"
 #include "engine/core/math.h"
 #include "engine/core/registry.h"
 #include "engine/core/time.h"
+#include "engine/core/tween.h"
 #include "engine/core/world.h"
+#include "engine/sdk/web.h"
 #include "game/flow/gameplay_manager.h"
+#include "game/ui/ui_logic.h"
 
 HW_COMPONENT(AnalyticsManager);
 
+using engine::sdk::AdEvent;
+using engine::sdk::AdInfo;
+using engine::sdk::AdKind;
+using engine::sdk::AdSdk;
+
+namespace {
+constexpr int kLaunchScene = 0;
+constexpr int kGameplayScene = 1;
+constexpr float kFadeSeconds = 0.3f;
+constexpr float kInterGapSeconds = 30;
+constexpr int kInterMinLevels = 2;
+constexpr int kRewardedRetryCapExponent = 6;  // 64 s
+
+std::shared_ptr<PlayerSavesData> liveOrLoadedSaves() {
+  return GameplayManager::playerSavesData ? GameplayManager::playerSavesData : GameplayManager::GetPlayersSaves();
+}
+}  // namespace
+
+// ---- Creation and start-up ----
+
 void AnalyticsManager::Awake() {
   if (Instance && Instance.get() != this) {
+    duplicate_ = true;
     engine::World::current().destroy(&gameObject());
     return;
   }
   Instance = this;
   engine::World::current().dontDestroyOnLoad(&gameObject());
 }
+
+void AnalyticsManager::Start() {
+  if (duplicate_) return;
+  if (!adSettings) {
+    try {
+      adSettings = engine::Assets::load<engine::sdk::AdSettings>("settings/ads.json");
+    } catch (const engine::AssetError&) {
+      adSettings = std::make_shared<engine::sdk::AdSettings>();  // no ads in this asset set
+    }
+  }
+  sdkKey_ = adSettings->sdkKey;
+  InterstitialAdUnitId_ = adSettings->interstitialAdUnitId;
+  rewardedAdUnitId_ = adSettings->rewardedAdUnitId;
+  privacyPolicyUrl_ = adSettings->privacyPolicyUrl;
+
+  AdSdk& sdk = AdSdk::instance();
+  engine::Handle<AnalyticsManager> self(this);
+  tokens_.push_back(sdk.subscribeInitialized([self](const engine::sdk::SdkConfiguration&) {
+    if (auto* m = self.get()) m->OnSdkInitialized();
+  }));
+  if (engine::World::current().activeScene() == kLaunchScene) {
+    if (GameplayManager::GetPlayersSaves()->playerAcceptedPolicy) {
+      LoadGameplayScene();
+    } else {
+      tokens_.push_back(sdk.subscribeInitialized([self](const engine::sdk::SdkConfiguration& c) {
+        if (auto* m = self.get()) m->GDPRInitialize(c);
+      }));
+    }
+  }
+  sdk.setSdkKey(sdkKey_);
+  sdk.initialize();
+  sdk.setIsAgeRestrictedUser(false);
+}
+
+void AnalyticsManager::OnDestroy() {
+  if (duplicate_) return;
+  AdSdk& sdk = AdSdk::instance();
+  for (int t : tokens_) sdk.unsubscribe(t);
+  for (int t : {interHideToken_, interFailToken_, rewardedHideToken_, rewardReceivedToken_, rewardedFailToken_})
+    sdk.unsubscribe(t);
+  tokens_.clear();
+}
+
+void AnalyticsManager::OnSdkInitialized() {
+  engine::Log::info("Ad mediation SDK (simulated) is initialised");
+  InitializeInterstitialAds();
+  InitializeRewardedAds();
+}
+
+void AnalyticsManager::LoadGameplayScene() {
+  engine::World& w = engine::World::current();
+  // Playing one level from the command line stands in for the editor: stay where we are.
+  if (GameplayManager::debugLevelOverride && w.activeScene() == kGameplayScene) return;
+  w.loadScene(kGameplayScene);
+}
+
+// ---- Consent ----
+
+void AnalyticsManager::SetDebugText(const std::string& text) {
+  if (auto* t = debugUI.get()) t->setText(text);
+}
+
+void AnalyticsManager::GDPRInitialize(const engine::sdk::SdkConfiguration& config) {
+  if (config.consentDialogState == 1) {
+    ShowGDPR();
+    SetDebugText("Show user consent dialog");
+  } else if (config.consentDialogState == 2) {
+    const std::string text = "No need to show consent dialog, proceed with initialization";
+    engine::Log::info(text);
+    SetDebugText(text);
+    LoadGameplayScene();
+  } else {
+    const std::string text =
+        "Consent dialog state is unknown. Proceed with initialization, but check if the consent dialog should be "
+        "shown on the next application initialization";
+    engine::Log::info(text);
+    SetDebugText(text);
+    LoadGameplayScene();
+  }
+}
+
+void AnalyticsManager::ShowGDPR() {
+  engine::UiImage* cover = fadeOut.get();
+  if (!cover) return;
+  engine::Handle<engine::UiImage> h(cover);
+  engine::Tweens::to(
+      cover, [h] { return h ? h->alpha() : 0.0f; },
+      [h](float a) {
+        if (h) h->setAlpha(a);
+      },
+      0.0f, kFadeSeconds)
+      .onComplete([h] {
+        if (h) h->raycastTarget = false;
+      });
+}
+
+void AnalyticsManager::AcceptButton() {
+  AdSdk::instance().setHasUserConsent(true);
+  SavePlayersAnswer();
+  if (engine::UiImage* cover = fadeOut.get()) {
+    cover->raycastTarget = true;  // no second press gets through
+    engine::Handle<engine::UiImage> h(cover);
+    engine::Tweens::to(
+        cover, [h] { return h ? h->alpha() : 1.0f; },
+        [h](float a) {
+          if (h) h->setAlpha(a);
+        },
+        1.0f, kFadeSeconds);
+  }
+  invoke("LoadGameplayScene", kFadeSeconds);
+}
+
+void AnalyticsManager::SavePlayersAnswer() {
+  std::shared_ptr<PlayerSavesData> saves = GameplayManager::GetPlayersSaves();
+  saves->playerAcceptedPolicy = true;
+  SaveSystem::SavePlayer(*saves);
+}
+
+void AnalyticsManager::OpenPrivacyPolicy() { engine::sdk::openUrl(privacyPolicyUrl_); }
+
+// ---- Subscriptions ----
+
+int AnalyticsManager::Subscribe(AdKind kind, AdEvent event, std::function<void(AnalyticsManager&, const AdInfo&)> fn) {
+  engine::Handle<AnalyticsManager> self(this);
+  return AdSdk::instance().subscribe(kind, event, [self, fn = std::move(fn)](const AdInfo& info) {
+    if (auto* m = self.get()) fn(*m, info);
+  });
+}
+
+void AnalyticsManager::Resubscribe(int& token, AdKind kind, AdEvent event, void (AnalyticsManager::*fn)()) {
+  AdSdk::instance().unsubscribe(token);
+  token = Subscribe(kind, event, [fn](AnalyticsManager& m, const AdInfo&) { (m.*fn)(); });
+}
+
+void AnalyticsManager::RunAndClear(Action& action) {
+  Action run = std::move(action);
+  action = nullptr;
+  if (run) run();
+}
+
+// ---- Interstitials ----
+
+void AnalyticsManager::InitializeInterstitialAds() {
+  auto on = [&](AdEvent e, std::function<void(AnalyticsManager&, const AdInfo&)> fn) {
+    tokens_.push_back(Subscribe(AdKind::Interstitial, e, std::move(fn)));
+  };
+  on(AdEvent::Loaded, [](AnalyticsManager& m, const AdInfo&) {
+    engine::Log::info("Interstitial loaded");
+    m.interstitialRetryAttempt = 0;
+  });
+  on(AdEvent::LoadFailed, [](AnalyticsManager& m, const AdInfo& info) {
+    engine::Log::info("Interstitial failed to load with error code: " + std::to_string(info.errorCode));
+    ++m.interstitialRetryAttempt;
+    m.invoke("LoadInterstitial", std::ldexp(1.0f, m.interstitialRetryAttempt));
+  });
+  on(AdEvent::DisplayFailed, [](AnalyticsManager& m, const AdInfo& info) {
+    engine::Log::info("Interstitial failed to display with error code: " + std::to_string(info.errorCode));
+    m.LoadInterstitial();
+  });
+  on(AdEvent::Hidden, [](AnalyticsManager& m, const AdInfo&) {
+    engine::Log::info("Interstitial dismissed");
+    m.LoadInterstitial();
+  });
+  on(AdEvent::Displayed, [](AnalyticsManager& m, const AdInfo&) { m.EventSendVideoAdsWatchInterstitial("watched"); });
+  on(AdEvent::Clicked, [](AnalyticsManager& m, const AdInfo&) { m.EventSendVideoAdsWatchInterstitial("clicked"); });
+  LoadInterstitial();
+  lastTimeInterShown = engine::Time::time();
+}
+
+void AnalyticsManager::LoadInterstitial() { AdSdk::instance().loadInterstitial(InterstitialAdUnitId_); }
+
+void AnalyticsManager::ShowInterAndInvokeCallback(const std::string& placement, Action CallbackAction) {
+  interCallbackAction = std::move(CallbackAction);
+  const float now = engine::Time::time();
+  const bool allowed = liveOrLoadedSaves()->levelsComplete >= kInterMinLevels &&
+                       now - lastTimeInterShown > kInterGapSeconds && now - lastTimeRewardedShown > kInterGapSeconds;
+  if (allowed) {
+    currentInterPlacement = placement;
+    interstitialEventWasSend = false;
+    if (ShowInterstitial()) {
+      EventSendVideoAdAvailableInterstitial(true);
+      Resubscribe(interHideToken_, AdKind::Interstitial, AdEvent::Hidden, &AnalyticsManager::PlayerHideInter);
+      Resubscribe(interFailToken_, AdKind::Interstitial, AdEvent::DisplayFailed,
+                  &AnalyticsManager::InterFailedToDisplay);
+      return;
+    }
+    EventSendVideoAdAvailableInterstitial(false);
+  }
+  RunAndClear(interCallbackAction);
+}
+
+bool AnalyticsManager::ShowInterstitial() {
+  AdSdk& sdk = AdSdk::instance();
+  if (!sdk.isInterstitialReady(InterstitialAdUnitId_)) return false;
+  EventSendVideoAdsStartedInterstitial();
+  sdk.showInterstitial(InterstitialAdUnitId_);
+  lastTimeInterShown = engine::Time::time();
+  return true;
+}
+
+void AnalyticsManager::PlayerHideInter() {
+  EventSendVideoAdsWatchInterstitial("canceled");
+  AdSdk::instance().unsubscribe(interHideToken_);
+  interHideToken_ = 0;
+  RunAndClear(interCallbackAction);
+}
+
+void AnalyticsManager::InterFailedToDisplay() {
+  EventSendVideoAdsWatchInterstitial("failed_to_display");
+  AdSdk::instance().unsubscribe(interFailToken_);
+  interFailToken_ = 0;
+  RunAndClear(interCallbackAction);
+}
+
+// ---- Rewarded videos ----
+
+void AnalyticsManager::InitializeRewardedAds() {
+  auto on = [&](AdEvent e, std::function<void(AnalyticsManager&, const AdInfo&)> fn) {
+    tokens_.push_back(Subscribe(AdKind::Rewarded, e, std::move(fn)));
+  };
+  on(AdEvent::Loaded, [](AnalyticsManager& m, const AdInfo&) {
+    engine::Log::info("OnRewardedAdLoadedEvent");
+    m.rewardedRetryAttempt = 0;
+    m.NotifyRewardedReady();
+  });
+  on(AdEvent::LoadFailed, [](AnalyticsManager& m, const AdInfo&) {
+    ++m.rewardedRetryAttempt;
+    m.invoke("LoadRewardedAd", std::ldexp(1.0f, std::min(kRewardedRetryCapExponent, m.rewardedRetryAttempt)));
+  });
+  on(AdEvent::DisplayFailed, [](AnalyticsManager& m, const AdInfo&) { m.LoadRewardedAd(); });
+  on(AdEvent::Displayed, [](AnalyticsManager& m, const AdInfo&) { m.EventSendVideoAdsWatchRewarded("watched"); });
+  on(AdEvent::Clicked, [](AnalyticsManager& m, const AdInfo&) { m.EventSendVideoAdsWatchRewarded("clicked"); });
+  on(AdEvent::Hidden, [](AnalyticsManager& m, const AdInfo&) { m.LoadRewardedAd(); });
+  on(AdEvent::ReceivedReward, [](AnalyticsManager&, const AdInfo&) {});
+  LoadRewardedAd();
+  lastTimeRewardedShown = engine::Time::time();
+}
+
+void AnalyticsManager::LoadRewardedAd() { AdSdk::instance().loadRewarded(rewardedAdUnitId_); }
+
+bool AnalyticsManager::RewardedIsReady() const { return AdSdk::instance().isRewardedReady(rewardedAdUnitId_); }
+
+void AnalyticsManager::NotifyRewardedReady() {
+  // TODO(ui): call uiLogic->RewardedAdsIsReady() and PigsRoomManager::Instance->RewardedAdsIdReady()
+  // directly once those exist; until then their owners set the hooks.
+  if (GameplayManager* gm = GameplayManager::Instance.get())
+    if (UILogic* ui = gm->uiLogic.get(); ui && RewardedAdsIsReadyHook) RewardedAdsIsReadyHook(*ui);
+  if (RewardedAdsIdReadyHook) RewardedAdsIdReadyHook();
+}
+
+void AnalyticsManager::ShowRewardedAndInvokeCallbacks(const std::string& placement, Action _onRewardRecieved,
+                                                      Action _onRewardHid) {
+  currentRewardedPlacement = placement;
+  onRewardRecieved = std::move(_onRewardRecieved);
+  onRewardHid = std::move(_onRewardHid);
+  if (ShowRewarded()) {
+    rewardedEventWasSend = false;
+    EventSendVideoAdAvailableRewarded(true);
+    Resubscribe(rewardedHideToken_, AdKind::Rewarded, AdEvent::Hidden, &AnalyticsManager::PlayerHideRewarded);
+    Resubscribe(rewardReceivedToken_, AdKind::Rewarded, AdEvent::ReceivedReward,
+                &AnalyticsManager::OnReceivedRewardEvent);
+    Resubscribe(rewardedFailToken_, AdKind::Rewarded, AdEvent::DisplayFailed,
+                &AnalyticsManager::RewardedFailedToDisplayEvent);
+    return;
+  }
+  EventSendVideoAdAvailableRewarded(false);
+  RunAndClear(onRewardHid);
+}
+
+bool AnalyticsManager::ShowRewarded() {
+  AdSdk& sdk = AdSdk::instance();
+  if (!sdk.isRewardedReady(rewardedAdUnitId_)) return false;
+  EventSendVideoAdsStartedRewarded();
+  sdk.showRewarded(rewardedAdUnitId_);
+  lastTimeRewardedShown = engine::Time::time();
+  return true;
+}
+
+void AnalyticsManager::OnReceivedRewardEvent() {
+  EventSendVideoAdsWatchRewarded("reward_received");
+  AdSdk::instance().unsubscribe(rewardReceivedToken_);
+  rewardReceivedToken_ = 0;
+  RunAndClear(onRewardRecieved);
+}
+
+void AnalyticsManager::PlayerHideRewarded() {
+  EventSendVideoAdsWatchRewarded("canceled");
+  AdSdk::instance().unsubscribe(rewardedHideToken_);
+  rewardedHideToken_ = 0;
+  RunAndClear(onRewardHid);
+}
+
+void AnalyticsManager::RewardedFailedToDisplayEvent() {
+  EventSendVideoAdsWatchRewarded("failed_to_display");
+  AdSdk::instance().unsubscribe(rewardedFailToken_);
+  rewardedFailToken_ = 0;
+  RunAndClear(onRewardHid);
+}
+
+// ---- Events ----
 
 void AnalyticsManager::Add(const std::string& key, engine::sdk::ParamValue value) {
   bool present = std::any_of(eventParameters.begin(), eventParameters.end(), [&](auto& p) { return p.first == key; });
@@ -54,4 +381,42 @@ void AnalyticsManager::OnLevelFinish(float startSceneTime, const std::string& le
   Add("result", std::string(winOrLose ? "win" : "lose"));
   Add("time", engine::math::roundToInt(engine::Time::time() - startSceneTime));
   Send("level_finish", true, true);
+}
+
+// Ad events: the interstitial forms also go to the social logger, the rewarded forms never.
+void AnalyticsManager::SendAdEvent(const std::string& name, const char* adType, const std::string& placement,
+                                   const std::string& result, bool toSocial) {
+  Add("ad_type", std::string(adType));
+  Add("placement", placement);
+  Add("result", result);
+  Add("connection", engine::sdk::networkReachable());
+  Send(name, toSocial, false);
+}
+
+void AnalyticsManager::EventSendVideoAdAvailableInterstitial(bool ready) {
+  SendAdEvent("video_ads_available", "interstitial", currentInterPlacement, ready ? "success" : "not_available", true);
+}
+
+void AnalyticsManager::EventSendVideoAdAvailableRewarded(bool ready) {
+  SendAdEvent("video_ads_available", "rewarded", currentRewardedPlacement, ready ? "success" : "not_available", false);
+}
+
+void AnalyticsManager::EventSendVideoAdsStartedInterstitial() {
+  SendAdEvent("video_ads_started", "interstitial", currentInterPlacement, "start", true);
+}
+
+void AnalyticsManager::EventSendVideoAdsStartedRewarded() {
+  SendAdEvent("video_ads_started", "rewarded", currentRewardedPlacement, "start", false);
+}
+
+void AnalyticsManager::EventSendVideoAdsWatchInterstitial(const std::string& result) {
+  if (interstitialEventWasSend) return;
+  interstitialEventWasSend = true;
+  SendAdEvent("video_ads_watch", "interstitial", currentInterPlacement, result, true);
+}
+
+void AnalyticsManager::EventSendVideoAdsWatchRewarded(const std::string& result) {
+  if (rewardedEventWasSend) return;
+  rewardedEventWasSend = true;
+  SendAdEvent("video_ads_watch", "rewarded", currentRewardedPlacement, result, false);
 }
