@@ -189,27 +189,39 @@ bool TestPlayer::chooseTarget(StandardLevelLogic& level, PlayerBehaviour& leader
     }
     if (best < 1e30f) return true;
   }
-  // Then ground that is still bare, preferring what lies ahead.
+  // Then ground that is still bare: the patch worth most for the way to it, counted on
+  // a coarse grid of the points that show no mud yet.
   const auto& pts = ProgressDetection::progressionPoints;
   const auto& owners = ProgressDetection::JobSystemOn() ? ProgressDetection::_pointsOwnerDataArray
                                                         : ProgressDetection::progressionPointsOwner;
   const bool byOwner = !owners.empty() && owners.size() == pts.size();
-  float best = 1e30f;
+  const float r = std::max(StandardLevelLogic::levelRadius, 1.f);
+  constexpr float kCell = 2.f;
+  const int n = static_cast<int>(std::ceil(2 * r / kCell)) + 1;
+  patches_.assign(static_cast<size_t>(n * n), Patch{});
   for (size_t i = 0; i < pts.size(); ++i) {
     if (byOwner && owners[i] == 1) continue;
-    const Vec3 p(pts[i].x, 0, pts[i].y);
-    Vec3 to = p - here;
-    to.y = 0;
+    const int cx = std::clamp(static_cast<int>((pts[i].x + r) / kCell), 0, n - 1);
+    const int cz = std::clamp(static_cast<int>((pts[i].y + r) / kCell), 0, n - 1);
+    Patch& p = patches_[static_cast<size_t>(cz * n + cx)];
+    p.sum += pts[i];
+    ++p.count;
+  }
+  float best = 0;
+  for (const Patch& p : patches_) {
+    if (p.count == 0) continue;
+    const Vec2 c = p.sum / static_cast<float>(p.count);
+    Vec3 to(c.x - here.x, 0, c.y - here.z);
     const float d = m::magnitude(to);
     const float turn = d > 1e-4f ? 1.f - glm::dot(to / d, ahead) : 0.f;  // 0 ahead .. 2 behind
-    const float score = d + 3.f * turn;
-    if (score < best) {
+    const float score = static_cast<float>(p.count) / (d + 2.f + 3.f * turn);
+    if (score > best) {
       best = score;
-      target = p;
+      target = Vec3(c.x, 0, c.y);
       goal_ = Goal::Paint;
     }
   }
-  return best < 1e30f;
+  return best > 0;
 }
 
 void TestPlayer::steer(StandardLevelLogic& level, PlayerBehaviour& leader) {

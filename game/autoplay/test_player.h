@@ -37,6 +37,11 @@ class TestPlayer {
   engine::Vec2 dragFor(const engine::Vec3& worldDirection) const;
   void releaseHand();
 
+  struct Patch {
+    engine::Vec2 sum{0};
+    int count = 0;
+  };
+  std::vector<Patch> patches_;  // bare ground per cell, reused from frame to frame
   engine::World& world_;
   int hook_ = -1;
   bool holding_ = false;  // a steering drag is in progress

@@ -38,7 +38,7 @@ class ProgramTest : public ::testing::Test {
 };
 
 TEST_F(ProgramTest, FreshHeadlessRunWritesTheSaveAndTheFirstLevelStart) {
-  Result r = runProgram("--headless --seed 1 --data-dir " + (dir / "data").string() + " --seconds 2");
+  Result r = runProgram("--headless --seed 1 --ads consent=2 --data-dir " + (dir / "data").string() + " --seconds 2");
   ASSERT_EQ(r.status, 0) << r.out;
   std::string save = slurp(dir / "data" / "savesData.json");
   EXPECT_EQ(save.rfind("{\"levelsComplete\":", 0), 0u) << save;
@@ -54,7 +54,7 @@ TEST_F(ProgramTest, FreshHeadlessRunWritesTheSaveAndTheFirstLevelStart) {
   EXPECT_NE(r.out.find("warning: SAVE FILE NOT FOUND!"), std::string::npos);
 
   // A second run reads the record back and counts one more level.
-  r = runProgram("--headless --data-dir " + (dir / "data").string() + " --seconds 1");
+  r = runProgram("--headless --ads consent=2 --data-dir " + (dir / "data").string() + " --seconds 1");
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(nlohmann::json::parse(slurp(dir / "data" / "savesData.json"))["level_count"], 2);
 }
@@ -62,7 +62,7 @@ TEST_F(ProgramTest, FreshHeadlessRunWritesTheSaveAndTheFirstLevelStart) {
 TEST_F(ProgramTest, CorruptSaveFileStartsOver) {
   fs::create_directories(dir / "data");
   std::ofstream(dir / "data" / "savesData.json") << "{\"coins\": 12,";
-  Result r = runProgram("--headless --data-dir " + (dir / "data").string() + " --seconds 1");
+  Result r = runProgram("--headless --ads consent=2 --data-dir " + (dir / "data").string() + " --seconds 1");
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("warning: SAVE TYPE IS OUT OF DATE!"), std::string::npos) << r.out;
   auto j = nlohmann::json::parse(slurp(dir / "data" / "savesData.json"));
