@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "bench/offscreen_setup.h"
 #include "engine/core/world.h"
 #include "engine/platform/platform.h"
 #include "engine/render/renderer.h"
@@ -12,20 +13,6 @@
 using namespace engine;
 
 namespace {
-
-struct Setup {
-  Platform platform;
-  std::unique_ptr<Renderer> renderer;
-  Setup() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    if (!platform.openWindow(540, 960, "bench", false, false)) std::abort();
-    renderer = std::make_unique<Renderer>(platform);
-  }
-};
-Setup& setup() {
-  static Setup s;
-  return s;
-}
 
 // Props scattered over the ground: boxes, spheres, capsules and cylinders in pastel colours.
 void addProps(World& w, int count, bool ownColours) {
@@ -48,7 +35,7 @@ void addProps(World& w, int count, bool ownColours) {
 }
 
 void BM_FarmFrame(benchmark::State& state) {
-  Setup& s = setup();
+  auto& s = benchsetup::offscreen();
   World w;
   farm::build(w);
   addProps(w, static_cast<int>(state.range(0)), state.range(1) != 0);

@@ -60,6 +60,17 @@ class LineRenderer : public Component {
   void OnEnable() override;
   void OnDisable() override;
 
+  // The renderer's bookkeeping for this strip; owned by the renderer.
+  struct DrawCache {
+    unsigned owner = 0;  // which trail layer the rest belongs to
+    uint64_t epoch = 0;  // that layer's rebuild count when this strip was last baked
+    uint64_t invalidations = 0;
+    uint64_t seenVersion = 0;
+    int idleFrames = 0;
+    bool tailBaked = false;  // the last segment is in the mask too
+    bool inMask = false;     // some of this strip is in the mask
+  } drawCache;
+
  private:
   void changed(int firstIndex);
   std::vector<Vec3> positions_;

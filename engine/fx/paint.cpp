@@ -42,6 +42,21 @@ uint8_t toByte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 
 
 void PaintTarget::Awake() { ensureImage(); }
 
+namespace {
+std::vector<PaintTarget*>& paintTargets() {
+  static auto* v = new std::vector<PaintTarget*>;
+  return *v;
+}
+}  // namespace
+
+const std::vector<PaintTarget*>& PaintTarget::active() { return paintTargets(); }
+void PaintTarget::OnEnable() {
+  if (std::find(paintTargets().begin(), paintTargets().end(), this) == paintTargets().end())
+    paintTargets().push_back(this);
+}
+void PaintTarget::OnDisable() { std::erase(paintTargets(), this); }
+PaintTarget::~PaintTarget() { std::erase(paintTargets(), this); }
+
 void PaintTarget::ensureImage() {
   if (image_ && image_->width == width && image_->height == height) return;
   image_ = std::make_shared<Image>();

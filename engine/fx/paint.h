@@ -3,9 +3,11 @@
 // store) mapped onto the world, and a brush stamps into one of its four colour
 // channels at a world point and normal. Flat ground maps an XZ rectangle; a mesh
 // surface maps through a UV lookup that its mesh provider installs.
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/camera.h"
 #include "engine/core/fields.h"
@@ -56,6 +58,9 @@ class PaintTarget : public Component {
   float uvWorldSize = 1;  // mesh: world units spanned by the whole UV range (brush scale to pixels)
   Color clearColor{0, 0, 0, 0};
   std::string textureName;  // name in the texture store; empty: made from the object
+  // How each painted channel (R, G, B, A) shows on the surface; alpha scales it.
+  std::array<Color, 4> channelColors{Color{0.29f, 0.17f, 0.09f, 1}, Color{0.36f, 0.22f, 0.12f, 1},
+                                     Color{0.24f, 0.14f, 0.07f, 1}, Color{0.42f, 0.26f, 0.15f, 1}};
 
   template <class V>
   void reflect(V& v) {
@@ -66,6 +71,7 @@ class PaintTarget : public Component {
     v("uvWorldSize", uvWorldSize);
     v("clearColor", clearColor);
     v("textureName", textureName);
+    v("channelColors", channelColors);
   }
 
   // Set by a mesh provider: the surface UV under a world point, false when off the mesh.
@@ -85,6 +91,11 @@ class PaintTarget : public Component {
   int textureId() const { return textureId_; }
 
   void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  ~PaintTarget() override;
+  // Enabled targets in the world (the renderer draws their images on their meshes).
+  static const std::vector<PaintTarget*>& active();
 
  private:
   void ensureImage();

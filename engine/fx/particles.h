@@ -102,6 +102,12 @@ constexpr auto enumNames(StopAction) {
                     std::pair{"destroy", StopAction::Destroy}};
 }
 
+// How particles mix with what is behind them.
+enum class ParticleBlend { Alpha, Additive };
+constexpr auto enumNames(ParticleBlend) {
+  return std::array{std::pair{"alpha", ParticleBlend::Alpha}, std::pair{"additive", ParticleBlend::Additive}};
+}
+
 struct Particle {
   Vec3 position{0};  // in the system's simulation space
   Vec3 velocity{0};
@@ -135,6 +141,7 @@ class ParticleSystem : public Component {
   bool playOnAwake = true;
   StopAction stopAction = StopAction::None;
   TextureRef texture;  // particle picture; empty: a soft round dot
+  ParticleBlend blend = ParticleBlend::Alpha;
 
   template <class V>
   void reflect(V& v) {
@@ -159,6 +166,7 @@ class ParticleSystem : public Component {
     v("playOnAwake", playOnAwake);
     v("stopAction", stopAction);
     v("texture", texture);
+    v("blend", blend);
   }
 
   // Restarts this system and its child systems.

@@ -10,11 +10,15 @@
 
 #include "engine/core/camera.h"
 #include "engine/core/draw2d.h"
+#include "engine/core/frame_capture.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/fx/paint.h"
 #include "engine/platform/platform.h"
+#include "engine/render/effects.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/shaders.h"
+#include "engine/render/trail_layer.h"
 
 namespace engine {
 
@@ -61,6 +65,13 @@ struct Instance {
   Mat4 model;
   Vec4 color;
   Vec4 emission;
+};
+
+// A run of triangles in the per-camera dynamic buffers.
+struct DynRange {
+  size_t firstIndex = 0;
+  GLsizei count = 0;
+  GLint baseVertex = 0;
 };
 
 struct GpuMesh {
@@ -140,6 +151,8 @@ GeometryBatch& GeometrySink::batch(int texture, BlendMode blend, bool lit) {
   b.vertices.clear();
   b.indices.clear();
   b.hasSortPoint = false;
+  b.specular = 0;
+  b.shininess = 32;
   b.sortPoint = Vec3(0);
   return b;
 }
@@ -166,6 +179,10 @@ struct Renderer::Impl {
         shadowRadius, shadows, unlit, receive, specular, shininess, cameraPos, fog, fogColor, fogStart, fogEnd;
   } u{};
   GLint shadowLightVP = -1, uiScreen = -1, uiTex = -1;
+  GLint uPaint = -1, uPaintColors = -1, uSheenDir = -1;
+  struct {
+    GLint on, mask, origin, size, height, specular, shininess;
+  } um{};
 
   std::vector<GpuMesh> meshes;
   std::unordered_map<MeshParams, int, MeshParamsHash> meshIndex;
@@ -202,12 +219,83 @@ struct Renderer::Impl {
   std::vector<std::pair<int, Instance>> casters;
   std::vector<float> uiVerts;
 
+  // Mud trails baked into a ground mask, and the mask's texture.
+  TrailLayer trails;
+  GLuint maskTex = 0;
+  int maskSize = 0;
+
+  // Paint targets drawn over their surfaces this camera.
+  struct PaintItem {
+    int texture;
+    Vec4 colors[4];
+    int mesh;  // -1: the ground rectangle in quad
+    DynamicVertex quad[4];
+    DynRange range;
+  };
+  std::vector<PaintItem> paintItems;
+
   // Light for this frame.
   bool shadowsOn = false;
   Mat4 lightViewProj{1};
   float shadowTexel = 0.05f;
 
   explicit Impl(Platform& p) : platform(p) {}
+
+  // World-space triangles of this camera (geometry batches, paint rectangles),
+  // gathered into one buffer pair and sent before the camera's first draw: a
+  // buffer written between draws makes some drivers finish the frame so far.
+  std::vector<DynamicVertex> dynVerts;
+  std::vector<uint32_t> dynIdx;
+  std::vector<DynRange> batchRanges;
+
+  DynRange addDynamic(const DynamicVertex* v, size_t nv, const uint32_t* idx, size_t ni) {
+    DynRange r{dynIdx.size(), static_cast<GLsizei>(ni), static_cast<GLint>(dynVerts.size())};
+    dynVerts.insert(dynVerts.end(), v, v + nv);
+    dynIdx.insert(dynIdx.end(), idx, idx + ni);
+    return r;
+  }
+  void uploadDynamic() {
+    upload(dynVbo, GL_ARRAY_BUFFER, dynVerts.data(), dynVerts.size() * sizeof(DynamicVertex), dynVCap);
+    upload(dynEbo, GL_ELEMENT_ARRAY_BUFFER, dynIdx.data(), dynIdx.size() * sizeof(uint32_t), dynICap);
+  }
+  void drawDynamic(const DynRange& r) {
+    glBindVertexArray(dynVao);
+    glVertexAttrib4f(4, 1, 0, 0, 0);
+    glVertexAttrib4f(5, 0, 1, 0, 0);
+    glVertexAttrib4f(6, 0, 0, 1, 0);
+    glVertexAttrib4f(7, 0, 0, 0, 1);
+    glVertexAttrib4f(8, 1, 1, 1, 1);
+    glVertexAttrib4f(9, 0, 0, 0, 0);
+    glDrawElementsBaseVertex(GL_TRIANGLES, r.count, GL_UNSIGNED_INT,
+                             reinterpret_cast<const void*>(r.firstIndex * sizeof(uint32_t)), r.baseVertex);
+  }
+
+  // Sends what the trail layer changed since last frame to the mask texture.
+  void uploadMask() {
+    const Image& mk = trails.mask();
+    if (mk.width <= 0) return;
+    if (!maskTex) glGenTextures(1, &maskTex);
+    glBindTexture(GL_TEXTURE_2D, maskTex);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    TrailLayer::Rect d = trails.takeDirty();
+    if (maskSize != mk.width) {
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, mk.width, mk.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, mk.rgba.data());
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      maskSize = mk.width;
+    } else if (!d.empty()) {
+      glPixelStorei(GL_UNPACK_ROW_LENGTH, mk.width);
+      glPixelStorei(GL_UNPACK_SKIP_PIXELS, d.x0);
+      glPixelStorei(GL_UNPACK_SKIP_ROWS, d.y0);
+      glTexSubImage2D(GL_TEXTURE_2D, 0, d.x0, d.y0, d.x1 - d.x0 + 1, d.y1 - d.y0 + 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                      mk.rgba.data());
+      glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+      glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+      glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    }
+  }
 
   int stateIndex(const DrawState& s) {
     for (size_t i = 0; i < states.size(); ++i)
@@ -236,12 +324,10 @@ struct Renderer::Impl {
 
   static void upload(GLuint buffer, GLenum target, const void* data, size_t bytes, size_t& cap) {
     glBindBuffer(target, buffer);
-    if (bytes > cap) {
-      cap = std::max(bytes, cap * 2);
-      glBufferData(target, static_cast<GLsizeiptr>(cap), nullptr, GL_STREAM_DRAW);
-    } else {
-      glBufferData(target, static_cast<GLsizeiptr>(cap), nullptr, GL_STREAM_DRAW);  // orphan last frame's data
-    }
+    // Orphans last frame's data. The new store is sized to this upload (in 64 KiB
+    // steps), so one huge frame does not make every later small one pay for it.
+    cap = std::max<size_t>(65536, (bytes + 65535) & ~size_t{65535});
+    glBufferData(target, static_cast<GLsizeiptr>(cap), nullptr, GL_STREAM_DRAW);
     if (bytes) glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
   }
 
@@ -401,7 +487,17 @@ Renderer::Renderer(Platform& platform, const RendererOptions& options) : impl_(s
   m.shadowLightVP = glGetUniformLocation(m.shadowProgram, "uLightViewProj");
   m.uiScreen = glGetUniformLocation(m.uiProgram, "uScreen");
   m.uiTex = glGetUniformLocation(m.uiProgram, "uTex");
+  m.uPaint = glGetUniformLocation(m.litProgram, "uPaint");
+  m.uSheenDir = glGetUniformLocation(m.litProgram, "uSheenDir");
+  m.um = {L("uMaskOn"),     L("uMask"),         L("uMaskOrigin"),   L("uMaskSize"),
+          L("uMaskHeight"), L("uMaskSpecular"), L("uMaskShininess")};
+  m.uPaintColors = glGetUniformLocation(m.litProgram, "uPaintColors");
   glUseProgram(m.litProgram);
+  glUniform1i(m.uPaint, 0);
+  glUniform1i(m.um.on, 0);
+  glUniform1i(m.um.mask, 2);
+  glUniform1f(m.um.specular, effects::kMudSpecular);
+  glUniform1f(m.um.shininess, effects::kMudShininess);
   glUniform1i(m.u.tex, 0);
   glUniform1i(m.u.shadowMap, 1);
   glUseProgram(m.uiProgram);
@@ -460,8 +556,8 @@ Renderer::~Renderer() {
   glDeleteVertexArrays(2, vaos);
   GLuint fbos[] = {m.shadowFbo, m.frameFbo};
   glDeleteFramebuffers(2, fbos);
-  GLuint texs[] = {m.shadowTex, m.frameColor};
-  glDeleteTextures(2, texs);
+  GLuint texs[] = {m.shadowTex, m.frameColor, m.maskTex};
+  glDeleteTextures(3, texs);
   glDeleteRenderbuffers(1, &m.frameDepth);
   glDeleteProgram(m.litProgram);
   glDeleteProgram(m.shadowProgram);
@@ -476,6 +572,16 @@ void Renderer::install(World& w) {
   impl_->world = &w;
   impl_->drawHook = w.addHook(Phase::Draw, [this] { drawScene(); });
   impl_->overlayHook = w.addHook(Phase::AfterGUI, [this] { drawOverlay(); });
+  FrameCapture::setProvider([this](Image& out) {
+    const Impl& m = *impl_;
+    if (!m.frameFbo || m.frameW <= 0 || m.frameH <= 0) return false;
+    if (out.width != m.frameW || out.height != m.frameH) out.resize(m.frameW, m.frameH);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m.frameFbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, m.frameW, m.frameH, GL_RGBA, GL_UNSIGNED_BYTE, out.rgba.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, m.frameFbo);
+    return true;
+  });
 }
 
 void Renderer::uninstall() {
@@ -483,7 +589,10 @@ void Renderer::uninstall() {
   impl_->world->removeHook(impl_->drawHook);
   impl_->world->removeHook(impl_->overlayHook);
   impl_->world = nullptr;
+  FrameCapture::clearProvider();
 }
+
+const TrailLayer& Renderer::trails() const { return impl_->trails; }
 
 int Renderer::addPass(DrawPass pass) {
   impl_->passes.emplace_back(impl_->nextPass, std::move(pass));
@@ -546,6 +655,10 @@ void Renderer::drawScene() {
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glFrontFace(GL_CW);  // left-handed world: outward faces wind clockwise on screen
+
+  m.trails.update();
+  m.uploadMask();
+  stats_.trailRebuilds = m.trails.rebuilds() - 1;
 
   const auto& renderers = MeshRenderer::all();
   const auto& cameras = Camera::all();
@@ -611,6 +724,15 @@ void Renderer::drawScene() {
   glUseProgram(m.litProgram);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, m.shadowTex);
+  const bool mudOn = m.trails.hasMask() && m.maskTex;
+  if (mudOn) {
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, m.maskTex);
+    const Vec2 o = m.trails.origin();
+    glUniform2f(m.um.origin, o.x, o.y);
+    glUniform1f(m.um.size, m.trails.size());
+    glUniform1f(m.um.height, m.trails.height());
+  }
   glActiveTexture(GL_TEXTURE0);
   glUniformMatrix4fv(m.u.lightViewProj, 1, GL_FALSE, &m.lightViewProj[0][0]);
   glUniform1i(m.u.shadows, m.shadowsOn ? 1 : 0);
@@ -684,6 +806,8 @@ void Renderer::drawScene() {
 
     // Geometry from sprites and draw passes.
     m.sink.reset();
+    m.dynVerts.clear();
+    m.dynIdx.clear();
     for (SpriteRenderer* s : SpriteRenderer::all()) {
       if (!s->isActiveAndEnabled() || !onLayer(v.cullingMask, s->gameObject().layer)) continue;
       const Transform& t = s->transform();
@@ -713,9 +837,43 @@ void Renderer::drawScene() {
         Log::warning(std::string("exception in a draw pass: ") + e.what());
       }
     }
+    stats_.particles += effects::addParticles(v, m.sink);
+    stats_.liveLineSegments += effects::addLiveLines(v, m.sink, m.trails);
+
+    // Paint targets: over their ground rectangle, or over their own mesh.
+    m.paintItems.clear();
+    std::vector<Instance> paintInstances;
+    for (PaintTarget* t : PaintTarget::active()) {
+      if (!t->isActiveAndEnabled() || !t->image() || t->textureId() < 0 ||
+          !onLayer(v.cullingMask, t->gameObject().layer))
+        continue;
+      Impl::PaintItem it{};
+      it.texture = t->textureId();
+      for (int k = 0; k < 4; ++k) it.colors[k] = rgba(t->channelColors[k]);
+      it.mesh = -1;
+      if (t->mapping == PaintMapping::GroundXZ) {
+        const Vec3 c = t->transform().position() + Vec3(0, 0.01f, 0);
+        const Vec2 h = t->areaSize * 0.5f;
+        // Wound to face up (the lit shader flips the normal of faces seen from behind).
+        const Vec3 corners[4] = {c + Vec3(-h.x, 0, -h.y), c + Vec3(-h.x, 0, h.y), c + Vec3(h.x, 0, h.y),
+                                 c + Vec3(h.x, 0, -h.y)};
+        const Vec2 uv[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+        for (int k = 0; k < 4; ++k) it.quad[k] = {corners[k], {0, 1, 0}, uv[k], {1, 1, 1, 1}};
+        static const uint32_t kQuadIdx[6] = {0, 1, 2, 0, 2, 3};
+        it.range = m.addDynamic(it.quad, 4, kQuadIdx, 6);
+      } else {
+        auto* mr = t->getComponent<MeshRenderer>();
+        if (!mr || !mr->isActiveAndEnabled()) continue;
+        it.mesh = m.meshOf(*mr);
+        paintInstances.push_back(Instance{Impl::modelOf(*mr), Vec4(1), Vec4(0)});
+      }
+      m.paintItems.push_back(it);
+    }
+    m.batchRanges.assign(m.sink.size(), DynRange{});
     for (size_t i = 0; i < m.sink.size(); ++i) {
       GeometryBatch& b = m.sink.at(i);
       if (b.indices.empty()) continue;
+      m.batchRanges[i] = m.addDynamic(b.vertices.data(), b.vertices.size(), b.indices.data(), b.indices.size());
       if (!b.hasSortPoint) {
         Vec3 sum(0);
         for (auto& vx : b.vertices) sum += vx.position;
@@ -736,11 +894,17 @@ void Renderer::drawScene() {
     for (auto& o : m.opaque) m.instances.push_back(o.inst);
     const size_t blendBase = m.instances.size();
     for (auto& b : m.blended) m.instances.push_back(b.inst);
+    const size_t paintBase = m.instances.size();
+    m.instances.insert(m.instances.end(), paintInstances.begin(), paintInstances.end());
     Impl::upload(m.instanceVbo, GL_ARRAY_BUFFER, m.instances.data(), m.instances.size() * sizeof(Instance),
                  m.instanceCap);
+    m.uploadDynamic();
 
     glUniformMatrix4fv(m.u.viewProj, 1, GL_FALSE, &viewProj[0][0]);
     glUniform3fv(m.u.cameraPos, 1, &v.cameraPosition[0]);
+    const Vec3 sheen =
+        math::normalized(Vec3(v.cameraForward.x, std::fabs(v.cameraForward.y) + 0.2f, v.cameraForward.z));
+    glUniform3fv(m.uSheenDir, 1, &sheen[0]);
     glVertexAttrib4f(3, 1, 1, 1, 1);
 
     int boundState = -1;
@@ -765,6 +929,7 @@ void Renderer::drawScene() {
 
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
+    glUniform1i(m.um.on, mudOn ? 1 : 0);  // the baked mud lies on the opaque ground
     for (size_t i = 0; i < m.opaque.size();) {
       size_t j = i;
       while (j < m.opaque.size() && m.opaque[j].key == m.opaque[i].key) ++j;
@@ -779,7 +944,41 @@ void Renderer::drawScene() {
       i = j;
     }
 
+    glUniform1i(m.um.on, 0);
+
+    // Painted channels, just above their surfaces.
+    glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.0f, -2.0f);
+    setCull(false);
+    boundState = -1;
+    glUniform1i(m.u.unlit, 0);
+    glUniform1i(m.u.receive, 1);
+    glUniform1f(m.u.specular, effects::kMudSpecular);
+    glUniform1f(m.u.shininess, effects::kMudShininess);
+    glUniform2f(m.u.tiling, 1, 1);
+    size_t paintMesh = 0;
+    for (const Impl::PaintItem& it : m.paintItems) {
+      glBindTexture(GL_TEXTURE_2D, m.texture(it.texture));
+      glUniform1i(m.uPaint, 1);
+      glUniform4fv(m.uPaintColors, 4, &it.colors[0][0]);
+      if (it.mesh < 0) {
+        m.drawDynamic(it.range);
+        stats_.triangles += 2;
+      } else {
+        const GpuMesh& g = m.meshes[it.mesh];
+        glBindVertexArray(g.vao);
+        m.pointInstances(m.instanceVbo, paintBase + paintMesh++);
+        glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, 1);
+        stats_.triangles += g.indexCount / 3;
+      }
+      ++stats_.drawCalls;
+    }
+    glUniform1i(m.uPaint, 0);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+
     for (size_t k = 0; k < m.blended.size(); ++k) {
       const BlendItem& b = m.blended[k];
       if (b.mesh >= 0) {
@@ -810,20 +1009,10 @@ void Renderer::drawScene() {
         glBindTexture(GL_TEXTURE_2D, m.texture(gb.texture));
         glUniform1i(m.u.unlit, gb.lit ? 0 : 1);
         glUniform1i(m.u.receive, gb.lit ? 1 : 0);
-        glUniform1f(m.u.specular, 0);
+        glUniform1f(m.u.specular, gb.lit ? gb.specular : 0.0f);
+        glUniform1f(m.u.shininess, std::max(1.0f, gb.shininess));
         glUniform2f(m.u.tiling, 1, 1);
-        glBindVertexArray(m.dynVao);
-        Impl::upload(m.dynVbo, GL_ARRAY_BUFFER, gb.vertices.data(), gb.vertices.size() * sizeof(DynamicVertex),
-                     m.dynVCap);
-        Impl::upload(m.dynEbo, GL_ELEMENT_ARRAY_BUFFER, gb.indices.data(), gb.indices.size() * sizeof(uint32_t),
-                     m.dynICap);
-        glVertexAttrib4f(4, 1, 0, 0, 0);
-        glVertexAttrib4f(5, 0, 1, 0, 0);
-        glVertexAttrib4f(6, 0, 0, 1, 0);
-        glVertexAttrib4f(7, 0, 0, 0, 1);
-        glVertexAttrib4f(8, 1, 1, 1, 1);
-        glVertexAttrib4f(9, 0, 0, 0, 0);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(gb.indices.size()), GL_UNSIGNED_INT, nullptr);
+        m.drawDynamic(m.batchRanges[b.batch]);
         stats_.triangles += static_cast<int>(gb.indices.size() / 3);
       }
       ++stats_.drawCalls;

@@ -22,6 +22,7 @@ namespace engine {
 class World;
 class Camera;
 class Platform;
+class TrailLayer;
 
 // What a draw pass knows about the camera being drawn.
 struct FrameView {
@@ -51,6 +52,8 @@ struct GeometryBatch {
   BlendMode blend = BlendMode::Alpha;
   bool lit = false;         // lit by the light and ambient (and shadowed), else colour as is
   bool depthWrite = false;  // blended batches usually leave depth alone
+  float specular = 0;       // lit batches: 0 matte .. 1 glossy
+  float shininess = 32;
   std::vector<DynamicVertex> vertices;
   std::vector<uint32_t> indices;  // into vertices
   Vec3 sortPoint{0};              // blended batches are drawn far to near by this point
@@ -81,6 +84,9 @@ struct RenderStats {
   int meshRenderers = 0;  // drawn this frame
   int culled = 0;         // outside a camera's view
   int meshesCached = 0;
+  int particles = 0;           // billboards drawn (all cameras)
+  int liveLineSegments = 0;    // strip segments drawn as geometry (all cameras)
+  uint64_t trailRebuilds = 0;  // times the trail mask was rebuilt since the renderer started
 };
 
 struct RendererOptions {
@@ -97,7 +103,14 @@ class Renderer {
 
   // Adds the frame hooks to w: the 3D at Phase::Draw, then the 2D draw list and
   // the copy to the window at Phase::AfterGUI (so immediate-mode labels made in
-  // OnGUI are drawn too, and end-of-frame captures see the whole frame).
+  // OnGUI are drawn too, and end-of-frame captures see the whole frame). Also
+  // installs the FrameCapture provider; uninstall removes both.
+  //
+  // Besides mesh renderers and sprites every frame draws the effect components:
+  // particle systems (billboards), line strips (flat mud trails are baked into a
+  // ground mask as they settle, so long trails cost no more than short ones) and
+  // paint targets (their painted channels, in the target's channel colours, on
+  // their ground rectangle or mesh).
   void install(World& w);
   void uninstall();
 
@@ -117,6 +130,8 @@ class Renderer {
   int meshFor(const MeshParams& params);
 
   const RenderStats& stats() const { return stats_; }
+  // The baked mud trails (for tests and tools).
+  const TrailLayer& trails() const;
   static Renderer* current();  // the last renderer created, while it lives
 
  private:

@@ -59,6 +59,18 @@ uniform int uFog;
 uniform vec3 uFogColor;
 uniform float uFogStart;
 uniform float uFogEnd;
+uniform vec3 uSheenDir;        // towards the bright sky mirrored in wet surfaces at the view's centre
+// Baked mud trails: an RGB colour and coverage mask over an XZ square, laid
+// onto upward-facing surfaces at the trails' height (the ground) while drawing them.
+uniform int uMaskOn;
+uniform sampler2D uMask;
+uniform vec2 uMaskOrigin;
+uniform float uMaskSize;
+uniform float uMaskHeight;
+uniform float uMaskSpecular;
+uniform float uMaskShininess;
+uniform int uPaint;            // 1: the texture holds four painted channels
+uniform vec4 uPaintColors[4];  // how each channel shows; alpha scales it
 out vec4 fragColor;
 
 const vec2 kDisc[12] = vec2[](
@@ -86,8 +98,31 @@ float shadowLight(vec3 n) {
   return lit / 12.0;
 }
 
+// The four channels laid over each other in order, as a colour with coverage.
+vec4 paintedChannels(vec4 ch) {
+  vec3 c = vec3(0.0);
+  float a = 0.0;
+  for (int i = 0; i < 4; ++i) {
+    float w = ch[i] * uPaintColors[i].a;
+    c = uPaintColors[i].rgb * w + c * (1.0 - w);
+    a = w + a * (1.0 - w);
+  }
+  return vec4(a > 0.0 ? c / a : c, a);
+}
+
 void main() {
-  vec4 albedo = vColor * texture(uTex, vUv);
+  vec4 tex = texture(uTex, vUv);
+  vec4 albedo = vColor * (uPaint != 0 ? paintedChannels(tex) : tex);
+  float specular = uSpecular, shininess = uShininess;
+  if (uMaskOn != 0 && abs(vWorld.y - uMaskHeight) < 0.2 && normalize(vNormal).y > 0.9) {
+    vec2 muv = (vWorld.xz - uMaskOrigin) / uMaskSize;
+    if (muv.x >= 0.0 && muv.y >= 0.0 && muv.x < 1.0 && muv.y < 1.0) {
+      vec4 mud = texture(uMask, muv);
+      albedo.rgb = mix(albedo.rgb, mud.rgb, mud.a);
+      specular = mix(specular, uMaskSpecular, mud.a);
+      shininess = mix(shininess, uMaskShininess, mud.a);
+    }
+  }
   vec3 color;
   if (uUnlit != 0) {
     color = albedo.rgb + vEmission;
@@ -100,8 +135,12 @@ void main() {
     float direct = ndl * (1.0 - uShadowStrength * (1.0 - sh));
     vec3 v = normalize(uCameraPos - vWorld);
     vec3 h = normalize(uLightDir + v);
-    float shine = uSpecular * pow(max(dot(n, h), 0.0), uShininess) * sh * step(0.0, dot(n, uLightDir));
-    color = albedo.rgb * (uAmbient + uLightColor * direct) + uLightColor * shine + vEmission;
+    float shine = specular * pow(max(dot(n, h), 0.0), shininess) * sh * step(0.0, dot(n, uLightDir));
+    // Glossy surfaces also mirror the sky, brightest toward the middle of the view.
+    vec3 hs = normalize(uSheenDir + v);
+    float sheen = specular * 0.5 * pow(max(dot(n, hs), 0.0), shininess * 6.0);
+    color = albedo.rgb * (uAmbient + uLightColor * direct) + uLightColor * shine +
+            mix(uFogColor, vec3(1.0), 0.5) * sheen + vEmission;
   }
   if (uFog != 0) {
     float d = distance(uCameraPos, vWorld);

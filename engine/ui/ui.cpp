@@ -9,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
+#include "engine/fx/offscreen.h"
 
 namespace engine {
 
@@ -499,6 +500,7 @@ void UiSystem::buildDrawList() {
     s.builtThisFrame = true;
   }
   for (Canvas* c : rootCanvases()) c->appendQuads(DrawList2D::quads());
+  OffscreenArrowStyle::appendQuads(DrawList2D::quads());
 }
 
 GameObject* UiSystem::hit(Vec2 p) {
@@ -585,6 +587,23 @@ Quad2D UiArrow::quad(Vec2 p, float angle, float size, Color color, const std::st
 
 void UiArrow::draw(Vec2 p, float angle, float size, Color color, const std::string& sprite) {
   DrawList2D::add(quad(p, angle, size, color, sprite));
+}
+
+void OffscreenArrowStyle::appendQuads(std::vector<Quad2D>& out) {
+  const Camera* cam = Camera::main();
+  if (!enabled || !cam || OffscreenTarget::active().empty()) return;
+  const float k =
+      std::min(static_cast<float>(Screen::width()) / 1080.0f, static_cast<float>(Screen::height()) / 1920.0f);
+  for (const OffscreenArrow& a : OffscreenIndicator::arrows(*cam, margin * k)) {
+    // The indicator's angle runs from screen right; the arrow sprite points up.
+    out.push_back(UiArrow::quad(a.screen, a.angle - 90, size * k, a.target->color, sprite));
+    Sprite icon;
+    if (a.target->icon.empty() || !findSprite(a.target->icon.name, icon)) continue;
+    const float r = a.angle * math::kDeg2Rad;
+    const Vec2 inward = -Vec2(std::cos(r), std::sin(r)) * (size * 0.85f * k);
+    Quad2D q = UiArrow::quad(a.screen + inward, 0, iconSize * k, {1, 1, 1, a.target->color.a}, a.target->icon.name);
+    out.push_back(q);
+  }
 }
 
 }  // namespace engine

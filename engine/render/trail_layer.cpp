@@ -1,0 +1,221 @@
+#include "engine/render/trail_layer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/fx/line_renderer.h"
+
+namespace engine {
+
+namespace {
+unsigned g_layers = 0;
+constexpr float kFirstSize = 48;  // world units across the first square
+constexpr float kGrain = 8;       // squares are centred on multiples of this
+
+uint8_t toByte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
+
+int pow2AtLeast(int v) {
+  int p = 64;
+  while (p < v) p *= 2;
+  return p;
+}
+}  // namespace
+
+TrailLayer::TrailLayer(float pixelsPerUnit, int maxPixels)
+    : id_(++g_layers), pixelsPerUnit_(pixelsPerUnit), maxPixels_(std::max(64, maxPixels)) {}
+
+void TrailLayer::update() {
+  for (int tries = 0; tries < 4; ++tries)
+    if (updateOnce()) return;
+}
+
+bool TrailLayer::onPlane(Vec3 p) const { return std::fabs(p.y - height_) <= kPlaneTolerance; }
+
+bool TrailLayer::placeFor(Vec3 a, Vec3 b) {
+  const float reach = 0.5f;  // room for the stroke's half width beyond its points
+  Vec2 lo = glm::min(Vec2(a.x, a.z), Vec2(b.x, b.z)) - reach, hi = glm::max(Vec2(a.x, a.z), Vec2(b.x, b.z)) + reach;
+  if (!placed_) {
+    Vec2 c = glm::round(Vec2(a.x, a.z) / kGrain) * kGrain;
+    float half = std::max({kFirstSize * 0.5f, std::fabs(lo.x - c.x), std::fabs(hi.x - c.x), std::fabs(lo.y - c.y),
+                           std::fabs(hi.y - c.y)});
+    size_ = half * 2;
+    origin_ = c - Vec2(half);
+    height_ = a.y;
+    int px = std::min(maxPixels_, pow2AtLeast(static_cast<int>(std::ceil(size_ * pixelsPerUnit_))));
+    if (mask_.width != px) mask_.resize(px, px);
+    mask_.linearFilter = true;
+    placed_ = true;
+    touch(0, 0, px - 1, px - 1);
+    return true;
+  }
+  if (lo.x >= origin_.x && lo.y >= origin_.y && hi.x <= origin_.x + size_ && hi.y <= origin_.y + size_) return true;
+  if (!needGrow_) {
+    growLo_ = lo;
+    growHi_ = hi;
+  }
+  needGrow_ = true;
+  growLo_ = glm::min(growLo_, lo);
+  growHi_ = glm::max(growHi_, hi);
+  return false;
+}
+
+void TrailLayer::rebuild(bool grow, Vec2 lo, Vec2 hi) {
+  ++epoch_;
+  bakedLines_ = 0;
+  segmentsBaked_ = 0;
+  if (grow && placed_) {
+    lo = glm::min(lo, origin_);
+    hi = glm::max(hi, origin_ + Vec2(size_));
+    Vec2 c = glm::round((lo + hi) * 0.5f / kGrain) * kGrain;
+    float half = std::max({c.x - lo.x, hi.x - c.x, c.y - lo.y, hi.y - c.y}) + kGrain;
+    size_ = half * 2;
+    origin_ = c - Vec2(half);
+    int px = std::min(maxPixels_, pow2AtLeast(static_cast<int>(std::ceil(size_ * pixelsPerUnit_))));
+    if (mask_.width != px) mask_.resize(px, px);
+  } else {
+    placed_ = false;  // the first strip baked next places the square afresh
+  }
+  std::fill(mask_.rgba.begin(), mask_.rgba.end(), uint8_t{0});
+  ++mask_.version;
+  if (mask_.width > 0) touch(0, 0, mask_.width - 1, mask_.height - 1);
+}
+
+bool TrailLayer::updateOnce() {
+  live_.clear();
+  needGrow_ = false;
+  int inMask = 0;
+  for (LineRenderer* r : LineRenderer::active()) {
+    if (!r->isActiveAndEnabled()) continue;
+    auto& c = r->drawCache;
+    const int n = r->positionCount();
+    if (c.owner != id_ || c.epoch != epoch_) {
+      c = {};
+      c.owner = id_;
+      c.epoch = epoch_;
+      c.invalidations = r->invalidations();
+      c.seenVersion = r->version();
+      if (r->settledCount() != 0) r->setSettledCount(0);
+    } else if (c.invalidations != r->invalidations()) {
+      if (c.inMask) {
+        rebuild(false, {}, {});
+        return false;
+      }
+      c.invalidations = r->invalidations();
+    }
+    if (c.seenVersion != r->version()) {
+      c.seenVersion = r->version();
+      c.idleFrames = 0;
+      c.tailBaked = false;  // its old last segment stays in the mask: mud where the strip's end was
+    } else if (c.idleFrames < kIdleFrames) {
+      ++c.idleFrames;
+    }
+    if (n < 2) {
+      if (c.inMask) ++inMask;
+      continue;
+    }
+    const bool bakeable = r->alignment == LineAlignment::Flat && r->useWorldSpace && r->widthMultiplier > 0;
+    if (!bakeable) {
+      live_.push_back({r, 0});
+      continue;
+    }
+    const auto& pts = r->positions();
+    const float hw = r->widthMultiplier * 0.5f;
+    auto bake = [&](int i) {
+      stamp(pts[i], pts[i + 1], hw, r->color);
+      ++segmentsBaked_;
+      if (!c.inMask) {
+        c.inMask = true;
+        ++bakedLines_;
+      }
+    };
+    // Every point but the last is final; bake the segments between them.
+    int s = r->settledCount();
+    const int first = std::max(0, s - 1), target = n - 1;
+    int end = target;
+    bool fits = true;
+    for (int i = first; i + 1 < target; ++i) {
+      if (!(fits = placeFor(pts[i], pts[i + 1]))) break;
+      if (!onPlane(pts[i]) || !onPlane(pts[i + 1])) {  // off the mask's plane: stays geometry from here
+        end = i + 1;
+        break;
+      }
+    }
+    if (fits && end > s) {
+      for (int i = first; i + 1 < end; ++i) bake(i);
+      r->setSettledCount(end);
+      s = end;
+    }
+    // A strip left alone: its last segment goes into the mask as well.
+    if (fits && s == n - 1 && !c.tailBaked && c.idleFrames >= kIdleFrames && placed_ && onPlane(pts[n - 2]) &&
+        onPlane(pts[n - 1]) && placeFor(pts[n - 2], pts[n - 1])) {
+      bake(n - 2);
+      c.tailBaked = true;
+    }
+    if (c.inMask) ++inMask;
+    if (!(c.tailBaked && s == n - 1)) live_.push_back({r, std::max(0, s - 1)});
+  }
+  if (needGrow_) {
+    rebuild(true, growLo_, growHi_);
+    return false;
+  }
+  if (inMask < bakedLines_) {  // a baked strip was switched off or destroyed
+    rebuild(false, {}, {});
+    return false;
+  }
+  return true;
+}
+
+void TrailLayer::touch(int x0, int y0, int x1, int y1) {
+  if (dirty_.empty()) {
+    dirty_ = {x0, y0, x1, y1};
+    return;
+  }
+  dirty_ = {std::min(dirty_.x0, x0), std::min(dirty_.y0, y0), std::max(dirty_.x1, x1), std::max(dirty_.y1, y1)};
+}
+
+TrailLayer::Rect TrailLayer::takeDirty() {
+  Rect r = dirty_;
+  dirty_ = {};
+  return r;
+}
+
+void TrailLayer::stamp(Vec3 a, Vec3 b, float halfWidth, const Color& col) {
+  const int W = mask_.width, H = mask_.height;
+  if (W <= 0 || size_ <= 0) return;
+  const float k = static_cast<float>(W) / size_;
+  const Vec2 pa = (Vec2(a.x, a.z) - origin_) * k, pb = (Vec2(b.x, b.z) - origin_) * k;
+  const float rad = halfWidth * k;
+  const Vec2 lo = glm::min(pa, pb) - rad - 1.0f, hi = glm::max(pa, pb) + rad + 1.0f;
+  const int x0 = std::max(0, static_cast<int>(std::floor(lo.x))), x1 = std::min(W - 1, static_cast<int>(hi.x));
+  const int y0 = std::max(0, static_cast<int>(std::floor(lo.y))), y1 = std::min(H - 1, static_cast<int>(hi.y));
+  if (x1 < x0 || y1 < y0) return;
+  const Vec2 ab = pb - pa;
+  const float len2 = glm::dot(ab, ab);
+  const uint8_t rgb[3] = {toByte(col.r), toByte(col.g), toByte(col.b)};
+  for (int y = y0; y <= y1; ++y) {
+    for (int x = x0; x <= x1; ++x) {
+      const Vec2 p(x + 0.5f, y + 0.5f);
+      const float t = len2 > 0 ? std::clamp(glm::dot(p - pa, ab) / len2, 0.0f, 1.0f) : 0.0f;
+      const float d = glm::length(p - (pa + ab * t));
+      const float cov = std::clamp(rad - d + 0.5f, 0.0f, 1.0f) * col.a;
+      if (cov <= 0) continue;
+      uint8_t* px = &mask_.rgba[(static_cast<size_t>(y) * W + x) * 4];
+      const float old = px[3] / 255.0f;
+      for (int i = 0; i < 3; ++i)
+        px[i] = old <= 0 ? rgb[i] : static_cast<uint8_t>(std::lround(px[i] + (rgb[i] - px[i]) * cov));
+      px[3] = std::max(px[3], toByte(cov));
+    }
+  }
+  ++mask_.version;
+  touch(x0, y0, x1, y1);
+}
+
+float TrailLayer::coverageAt(Vec3 world) const {
+  if (!placed_ || mask_.width <= 0) return 0;
+  Vec2 uv = (Vec2(world.x, world.z) - origin_) / size_;
+  if (uv.x < 0 || uv.y < 0 || uv.x >= 1 || uv.y >= 1) return 0;
+  int x = static_cast<int>(uv.x * mask_.width), y = static_cast<int>(uv.y * mask_.height);
+  return mask_.rgba[(static_cast<size_t>(y) * mask_.width + x) * 4 + 3] / 255.0f;
+}
+
+}  // namespace engine

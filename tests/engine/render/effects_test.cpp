@@ -1,0 +1,306 @@
+// Drawing of the effect components: baked mud trails and their live ends,
+// particles, paint targets, and the frame capture provider.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/core/draw2d.h"
+#include "engine/core/frame_capture.h"
+#include "engine/fx/line_renderer.h"
+#include "engine/fx/paint.h"
+#include "engine/fx/particles.h"
+#include "engine/platform/platform.h"
+#include "engine/render/renderer.h"
+#include "engine/render/trail_layer.h"
+#include "farm_scene.h"
+
+using namespace engine;
+
+namespace {
+
+const Color kMud{0.29f, 0.17f, 0.09f, 1};
+
+LineRenderer* strip(World& w, const std::vector<Vec3>& pts, float width = 1.4f) {
+  auto* lr = w.create("Trail")->addComponent<LineRenderer>();
+  lr->widthMultiplier = width;
+  lr->color = kMud;
+  lr->setPositions(pts);
+  return lr;
+}
+
+// A straight trail along +x at trail height, one point per unit.
+std::vector<Vec3> straight(float x0, float z, int n) {
+  std::vector<Vec3> p;
+  for (int i = 0; i < n; ++i) p.push_back({x0 + static_cast<float>(i), 0.05f, z});
+  return p;
+}
+
+// ---- The trail layer on its own (no drawing) ----
+
+class TrailLayerTest : public ::testing::Test {
+ protected:
+  World world;
+  TrailLayer layer;
+};
+
+TEST_F(TrailLayerTest, BakesEveryFinishedSegmentAndKeepsTheEndLive) {
+  LineRenderer* lr = strip(world, straight(0, 0, 6));
+  layer.update();
+  EXPECT_EQ(lr->settledCount(), 5);
+  ASSERT_EQ(layer.live().size(), 1u);
+  EXPECT_EQ(layer.live()[0].line, lr);
+  EXPECT_EQ(layer.live()[0].first, 4);  // only the segment to the moving last point
+  EXPECT_GT(layer.coverageAt({1.5f, 0, 0}), 0.95f);
+  EXPECT_GT(layer.coverageAt({2.5f, 0, 0.6f}), 0.3f);  // the stroke is 1.4 wide
+  EXPECT_EQ(layer.coverageAt({4.8f, 0, 0}), 0.0f);     // live: drawn as geometry, not in the mask
+  EXPECT_EQ(layer.coverageAt({1.5f, 0, 1.2f}), 0.0f);
+
+  // Growing the strip bakes the segment that just became final.
+  lr->setPositionCount(7);
+  lr->setPosition(6, {6, 0.05f, 0});
+  layer.update();
+  EXPECT_GT(layer.coverageAt({4.8f, 0, 0}), 0.95f);
+  EXPECT_EQ(layer.live()[0].first, 5);
+  EXPECT_EQ(layer.rebuilds(), 1u);
+}
+
+TEST_F(TrailLayerTest, AStripLeftAloneBakesItsLastSegmentToo) {
+  LineRenderer* lr = strip(world, straight(0, 0, 4));
+  for (int i = 0; i <= TrailLayer::kIdleFrames; ++i) layer.update();
+  EXPECT_TRUE(layer.live().empty());
+  EXPECT_GT(layer.coverageAt({2.5f, 0, 0}), 0.95f);
+  // Moving on makes its end live again.
+  lr->setPosition(3, {3, 0.05f, 1});
+  layer.update();
+  EXPECT_EQ(layer.live().size(), 1u);
+}
+
+TEST_F(TrailLayerTest, ThousandsOfFinishedStripsLeaveNothingLive) {
+  for (int i = 0; i < 2000; ++i) strip(world, straight(-10, -10 + i * 0.01f, 20), 0.5f);
+  for (int i = 0; i < 500; ++i) world.create("Empty")->addComponent<LineRenderer>();
+  layer.update();
+  EXPECT_EQ(layer.live().size(), 2000u);  // one segment each while they may still move
+  for (int i = 0; i < TrailLayer::kIdleFrames; ++i) layer.update();
+  EXPECT_TRUE(layer.live().empty());
+  EXPECT_EQ(layer.segmentsBaked(), 2000 * 19);
+  EXPECT_EQ(layer.rebuilds(), 1u);
+}
+
+// Whatever removes baked mud must clear it from the mask.
+TEST_F(TrailLayerTest, StaleMudGoesAwayWhenItsStripChanges) {
+  struct Case {
+    const char* what;
+    void (*change)(World&, LineRenderer*);
+  };
+  const Case cases[] = {
+      {"a baked point moves",
+       [](World&, LineRenderer* lr) {
+         lr->setPosition(1, {1, 0.05f, 10});
+       }},
+      {"the strip shrinks", [](World&, LineRenderer* lr) { lr->setPositionCount(1); }},
+      {"the strip is switched off", [](World&, LineRenderer* lr) { lr->gameObject().setActive(false); }},
+      {"the strip is destroyed", [](World& w, LineRenderer* lr) { w.destroyNow(&lr->gameObject()); }},
+  };
+  for (const Case& c : cases) {
+    World w;
+    TrailLayer l;
+    LineRenderer* keep = strip(w, straight(0, 3, 5));
+    LineRenderer* lr = strip(w, straight(0, 0, 5));
+    l.update();
+    ASSERT_GT(l.coverageAt({1, 0, 0}), 0.95f) << c.what;
+    c.change(w, lr);
+    l.update();
+    EXPECT_EQ(l.coverageAt({1, 0, 0}), 0.0f) << c.what;
+    EXPECT_GT(l.coverageAt({1, 0, 3}), 0.95f) << c.what;  // the other strip is baked again
+    EXPECT_GT(keep->settledCount(), 0) << c.what;
+  }
+}
+
+TEST_F(TrailLayerTest, GrowsItsSquareForATrailFarAway) {
+  strip(world, straight(0, 0, 4));
+  layer.update();
+  strip(world, straight(60, -40, 4));
+  layer.update();
+  EXPECT_GT(layer.coverageAt({1.5f, 0, 0}), 0.9f);
+  EXPECT_GT(layer.coverageAt({61.5f, 0, -40}), 0.9f);
+  EXPECT_GE(layer.size(), 60.0f);
+}
+
+TEST_F(TrailLayerTest, PointsOffTheGroundPlaneStayGeometry) {
+  std::vector<Vec3> pts = straight(0, 0, 3);
+  pts.push_back({3, 1.5f, 0});  // up a ramp
+  pts.push_back({4, 2.0f, 0});
+  pts.push_back({5, 2.5f, 0});
+  LineRenderer* lr = strip(world, pts);
+  layer.update();
+  EXPECT_EQ(lr->settledCount(), 3);
+  ASSERT_EQ(layer.live().size(), 1u);
+  EXPECT_EQ(layer.live()[0].first, 2);
+  EXPECT_GT(layer.coverageAt({1.5f, 0, 0}), 0.95f);
+  EXPECT_EQ(layer.coverageAt({3.5f, 0, 0}), 0.0f);
+}
+
+// ---- Drawing ----
+
+struct Rgb {
+  int r, g, b;
+};
+Rgb pixel(const Image& img, Vec3 s) {
+  const uint8_t* p = &img.rgba[(static_cast<size_t>(s.y) * img.width + static_cast<size_t>(s.x)) * 4];
+  return {p[0], p[1], p[2]};
+}
+int maxDiff(Rgb a, Rgb b) { return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}); }
+int luminance(Rgb c) { return (c.r * 3 + c.g * 6 + c.b) / 10; }
+
+class EffectsDrawTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    platform_ = new Platform;
+    ASSERT_TRUE(platform_->openWindow(540, 960, "effects test", false, false)) << platform_->error();
+    renderer_ = new Renderer(*platform_);
+  }
+  static void TearDownTestSuite() {
+    delete renderer_;
+    delete platform_;
+    renderer_ = nullptr;
+    platform_ = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_NE(renderer_, nullptr);
+    Screen::setSize(540, 960);
+    world_ = std::make_unique<World>();
+    renderer_->install(*world_);
+    scene_ = farm::build(*world_);
+    for (MeshRenderer* p : scene_.props) p->gameObject().setActive(false);  // a bare field
+  }
+  void TearDown() override {
+    if (renderer_) renderer_->uninstall();
+    world_.reset();
+  }
+  Image frame() {
+    world_->frame(1.0f / 60);
+    Image img;
+    EXPECT_TRUE(FrameCapture::capture(img));
+    return img;
+  }
+  Vec3 at(Vec3 world) const { return scene_.camera->worldToScreenPoint(world); }
+
+  static Platform* platform_;
+  static Renderer* renderer_;
+  std::unique_ptr<World> world_;
+  farm::Scene scene_;
+};
+Platform* EffectsDrawTest::platform_ = nullptr;
+Renderer* EffectsDrawTest::renderer_ = nullptr;
+
+// Adds its quads to the 2D draw list each frame, as the interface does.
+class Quads : public Component {
+ public:
+  std::vector<Quad2D> quads;
+  void LateUpdate() override {
+    for (auto& q : quads) DrawList2D::add(q);
+  }
+};
+
+TEST_F(EffectsDrawTest, FrameCaptureReadsTheFrameDrawnSoFar) {
+  auto* q = world_->create("UI")->addComponent<Quads>();
+  Quad2D red;
+  red.min = {0, 0};
+  red.max = {540, 100};
+  red.color = {1, 0, 0, 1};
+  q->quads.push_back(red);
+  ASSERT_TRUE(FrameCapture::available());
+  Image img = frame();
+  ASSERT_EQ(img.width, 540);
+  ASSERT_EQ(img.height, 960);
+  EXPECT_EQ(maxDiff(pixel(img, {270, 10, 0}), {255, 0, 0}), 0);  // row 0 is the bottom
+  EXPECT_GT(maxDiff(pixel(img, {270, 950, 0}), {255, 0, 0}), 100);
+
+  renderer_->uninstall();
+  EXPECT_FALSE(FrameCapture::available());
+  Image untouched;
+  EXPECT_FALSE(FrameCapture::capture(untouched));
+  EXPECT_EQ(untouched.width, 0);
+}
+
+TEST_F(EffectsDrawTest, MudTrailsLookTheSameBakedAndLive) {
+  Image bare = frame();
+  strip(*world_, {{-4, 0.05f, 0}, {-2, 0.05f, 0}, {0, 0.05f, 0}, {2, 0.05f, 0}, {4, 0.05f, 0}});
+  Image img = frame();
+  EXPECT_EQ(renderer_->stats().liveLineSegments, 1);
+  const Rgb grass = pixel(bare, at({-1, 0, 0}));
+  const Rgb baked = pixel(img, at({1.6f, 0.05f, 0})), live = pixel(img, at({2.4f, 0.05f, 0}));
+  for (Rgb mud : {baked, live}) {
+    EXPECT_GT(maxDiff(mud, grass), 60);
+    EXPECT_GT(mud.r, mud.b + 10);  // brown
+    EXPECT_LT(luminance(mud), luminance(grass) - 50);
+  }
+  EXPECT_LE(maxDiff(baked, live), 12);
+  // For a person to look at: the mud's colour and gloss.
+  const char* dir = std::getenv("HOGWASH_OUT_DIR");
+  std::filesystem::path out = dir ? dir : "out";
+  std::filesystem::create_directories(out);
+  renderer_->saveScreenshot((out / "mud_check.png").string());
+  EXPECT_EQ(maxDiff(pixel(img, at({-1, 0, 3})), pixel(bare, at({-1, 0, 3}))), 0);  // beside the trail: grass
+}
+
+TEST_F(EffectsDrawTest, ParticlesShowInTheirColourAndBlend) {
+  struct Case {
+    ParticleBlend blend;
+    Color color;
+  };
+  const Image bare = frame();
+  const Vec3 where{0, 1.5f, 0};
+  const Rgb behind = pixel(bare, at(where));
+  for (const Case& c :
+       {Case{ParticleBlend::Alpha, {0.9f, 0.1f, 0.1f, 1}}, Case{ParticleBlend::Additive, {0.3f, 0.3f, 0.3f, 1}}}) {
+    GameObject* go = world_->create("Effect");
+    go->transform().setPosition(where);
+    auto* ps = go->addComponent<ParticleSystem>();
+    ps->rateOverTime = 0;
+    ps->startSpeed = {0, 0};
+    ps->startSize = {1.5f, 1.5f};
+    ps->startLifetime = {50, 50};
+    ps->startColor = c.color;
+    ps->shape.radius = 0;
+    ps->blend = c.blend;
+    ps->emit(1);
+    Image img = frame();
+    EXPECT_EQ(renderer_->stats().particles, 1);
+    Rgb p = pixel(img, at(where));
+    if (c.blend == ParticleBlend::Alpha) {
+      EXPECT_GT(p.r, 200);
+      EXPECT_LT(p.g, 60);
+    } else {  // light added on top of what is behind: brighter, still the grass's hue
+      EXPECT_GT(p.r, behind.r + 50);
+      EXPECT_GT(p.b, behind.b + 50);
+      EXPECT_GT(p.g, p.r);
+    }
+    world_->destroyNow(go);
+  }
+}
+
+TEST_F(EffectsDrawTest, PaintTargetShowsItsChannelsInTheirColours) {
+  GameObject* go = world_->create("Painted Ground");
+  auto* t = go->addComponent<PaintTarget>();
+  t->areaSize = {10, 10};
+  t->channelColors = {Color{0.9f, 0.1f, 0.1f, 1}, Color{0.1f, 0.2f, 0.9f, 1}, Color{0, 0, 0, 0}, Color{0, 0, 0, 0}};
+  PaintBrush brush;
+  brush.scale = 1.2f;
+  brush.hardness = 0.9f;
+  brush.channel = 0;
+  ASSERT_TRUE(t->paint({-2, 0, 0}, {0, 1, 0}, brush));
+  brush.channel = 1;
+  ASSERT_TRUE(t->paint({2, 0, 0}, {0, 1, 0}, brush));
+  Image img = frame();
+  Rgb red = pixel(img, at({-2, 0, 0})), blue = pixel(img, at({2, 0, 0})), grass = pixel(img, at({0, 0, 3}));
+  EXPECT_GT(red.r, red.g + 60);
+  EXPECT_GT(red.r, red.b + 60);
+  EXPECT_GT(blue.b, blue.r + 60);
+  EXPECT_GT(blue.b, blue.g + 40);
+  EXPECT_GT(grass.g, grass.r);  // unpainted ground keeps its own colour
+}
+
+}  // namespace
