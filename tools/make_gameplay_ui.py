@@ -54,7 +54,7 @@ def rect(amin=(0.5, 0.5), amax=None, pivot=(0.5, 0.5), pos=(0, 0), size=(100, 10
             "anchoredPosition": list(pos), "sizeDelta": list(size)}
 
 def img(sprite="", color=WHITE, **kw):
-    kw.pop("type", None)
+    if "type" in kw: kw["imageType"] = kw.pop("type")
     d = {"type": "UiImage", "sprite": sprite, "color": color, "raycastTarget": False}
     d.update(kw); return d
 
@@ -243,9 +243,12 @@ for field, obj in [("washAllPigsTip", "Wash Pigs Tip"), ("fillAllFarmTip", "Fill
 logic["youCanStealPigsTip"] = R("Steal Tip"); logic["tapToSkipTip"] = R("Tap To Skip")
 logic["perfectTextObject"] = R("Perfect Text"); logic["perfectTextLabel"] = R("Perfect Text/Label")
 
+import make_shop_ui  # the skin shop window: its nesting entry, the shop button's press and badge, the UILogic fields
+shop_window = make_shop_ui.attach(logic, shop)
 root = {"name": "Gameplay UI",
         "components": [{"type": "Canvas", "referenceResolution": [1080, 1920]}, logic],
-        "children": [progress, stolen, main_tutorial] + tips + [timer, perfect_node, launch, shop, room]}
+        "children": [progress, stolen, main_tutorial] + tips + [timer, perfect_node, launch, shop, room, shop_window,
+                     __import__("make_finish_ui").finish_screen(logic, room)]}
 import sys
 if len(sys.argv) > 1:
     mode = sys.argv[1]

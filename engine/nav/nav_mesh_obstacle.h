@@ -32,7 +32,9 @@ class NavMeshObstacle : public Component {
     v("carve", carve);
   }
 
-  bool carves() const { return carve && isActiveAndEnabled(); }
+  // Counts from the moment its object is active, even before its own Awake: a surface
+  // built while a level is being created carves the obstacles placed after it.
+  bool carves() const { return carve && enabled() && gameObject().activeInHierarchy(); }
 };
 
 }  // namespace engine

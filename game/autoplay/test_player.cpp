@@ -67,9 +67,16 @@ bool reachable(engine::GameObject& go, Vec2& at) {
 }  // namespace
 
 const std::vector<std::string>& TestPlayer::controls() {
-  static const std::vector<std::string> names = {"AcceptButton",   "StartGameplayButton", "NoThanksButton",
-                                                 "ContinueButton", "ReloadLevelButton",   "NextLevelButton"};
-  return names;
+  // On the finish screen it opens every gift it is offered, and it claims the tripled
+  // coins when the level it just completed (the number the title shows) is a multiple
+  // of three; otherwise it declines. A dimmed offer (no video) is never tapped.
+  static const std::vector<std::string> claiming = {"AcceptButton",        "StartGameplayButton", "OpenGiftButton",
+                                                    "ClaimX3Button",       "NoThanksButton",      "ReloadSceneButton",
+                                                    "BackToGameplayButton"};
+  static const std::vector<std::string> declining = {"AcceptButton",   "StartGameplayButton", "OpenGiftButton",
+                                                     "NoThanksButton", "ReloadSceneButton",   "BackToGameplayButton"};
+  const PlayerSavesData* saves = GameplayManager::playerSavesData.get();
+  return saves && saves->levelsComplete % 3 == 0 ? claiming : declining;
 }
 
 TestPlayer::TestPlayer(engine::World& world) : world_(world) {

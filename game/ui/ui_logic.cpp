@@ -58,13 +58,6 @@ int crowdSize(const engine::Handle<PlayerBehaviour>& leader) {
 
 }  // namespace
 
-// The bars are filled images whatever the designer data says: an image's kind
-// cannot be given in a template yet (its key is taken by the component's type).
-void UILogic::Awake() {
-  for (const Image& bar : {levelProgressBarImage, botProgressBarImage})
-    if (bar) bar->type = engine::ImageType::Filled;
-}
-
 // ---- Start screen ----
 
 void UILogic::LaunchSceneUI() {
@@ -299,24 +292,9 @@ void UILogic::PerfectTextUI(bool newSkinUnlockedText, const std::string& /*skin_
   perfectTextObject->setActive(true);
 }
 
-// ---- Shop hooks ----
+// ---- Skin shop ----
+// ShowWarningIconOnShopButton, ApplySkinToPig, ShopItemButton and the rest of the
+// shop live in ui_logic_shop.cpp.
 
-// The shop's badge on its button; the shop work fills this in.
-void UILogic::ShowWarningIconOnShopButton() {}
-
-// Puts a skin on the player's pig. The shop work adds its own bookkeeping here.
-void UILogic::ApplySkinToPig(int index) {
-  if (auto* settings = StandardLevelLogic::mainPlayerSettings.get()) settings->DressSkin(index);
-}
-
-// The shop's item press. Until the shop exists only the saved (always unlocked)
-// skin comes through here, so it just puts that skin on.
-void UILogic::ShopItemButton(int index) { ApplySkinToPig(index); }
-
-// ---- Finish screen (filled in by the finish-screen work) ----
-
-engine::Routine UILogic::_FinishLevelUI(bool winOrLose, int coins) {
-  lastFinishWon = winOrLose;
-  lastFinishCoins = coins;
-  co_return;
-}
+// ---- Finish screen ----
+// The finish sequence, the rewards and the way out live in ui_logic_finish.cpp.

@@ -112,6 +112,48 @@ class UILogic : public engine::Component {
   Object perfectTextObject;
   Text perfectTextLabel;
 
+  // Skin shop (ui_logic_shop.cpp). Skin i is entry i of every array, row i of the
+  // skin table and entry i of the save record's unlock list.
+  Object warningIconOnShopButton;
+  Object shopWindow;
+  Animation shopWindowAnimation;
+  Text playersCoinsText;
+  std::vector<engine::Handle<engine::UiButton>> shopItemsButton;
+  std::vector<Image> shopItemsButtonImage;
+  std::vector<Image> shopItemsIconsImage;
+  std::vector<Image> shopLockIconsImage;
+  std::vector<Image> shopAdsIconsImage;
+  std::vector<Text> shopCoinsCostText;
+  engine::Color unlockedItemButton{1, 0.96f, 0.87f, 1};
+  engine::Color currentItemButton{0.55f, 0.88f, 0.31f, 1};
+  Object cameraForShop, cameraForShopParent;
+  // The shop's quest panel: designer data, only ever hidden.
+  Object questDescription;
+  Text questDescriptionText;
+  Animation questDescriptionAnimation;
+
+  template <class V>
+  void reflectShop(V& v) {
+    using engine::kRequired;
+    v("warningIconOnShopButton", warningIconOnShopButton, kRequired);
+    v("shopWindow", shopWindow, kRequired);
+    v("shopWindowAnimation", shopWindowAnimation, kRequired);
+    v("playersCoinsText", playersCoinsText, kRequired);
+    v("shopItemsButton", shopItemsButton, kRequired);
+    v("shopItemsButtonImage", shopItemsButtonImage, kRequired);
+    v("shopItemsIconsImage", shopItemsIconsImage, kRequired);
+    v("shopLockIconsImage", shopLockIconsImage, kRequired);
+    v("shopAdsIconsImage", shopAdsIconsImage, kRequired);
+    v("shopCoinsCostText", shopCoinsCostText, kRequired);
+    v("unlockedItemButton", unlockedItemButton);
+    v("currentItemButton", currentItemButton);
+    v("cameraForShop", cameraForShop, kRequired);
+    v("cameraForShopParent", cameraForShopParent, kRequired);
+    v("questDescription", questDescription);
+    v("questDescriptionText", questDescriptionText);
+    v("questDescriptionAnimation", questDescriptionAnimation);
+  }
+
   template <class V>
   void reflect(V& v) {
     using engine::kRequired;
@@ -191,6 +233,8 @@ class UILogic : public engine::Component {
 
     v("perfectTextObject", perfectTextObject, kRequired);
     v("perfectTextLabel", perfectTextLabel, kRequired);
+    reflectShop(v);
+    reflectFinish(v);
   }
 
   static void methods(engine::MethodTable<UILogic>& m) {
@@ -211,6 +255,11 @@ class UILogic : public engine::Component {
     m("TurnOnYouCanStealPigsTip", &UILogic::TurnOnYouCanStealPigsTip);
     m("TurnOffYouCanStealPigsTip", &UILogic::TurnOffYouCanStealPigsTip);
     m("ShowWarningIconOnShopButton", &UILogic::ShowWarningIconOnShopButton);
+    m("OpenShopButton", &UILogic::OpenShopButton);
+    m("CloseShopButton", &UILogic::CloseShopButton);
+    m("LoadShopElements", &UILogic::LoadShopElements);
+    m("RewardedAdsIsReady", &UILogic::RewardedAdsIsReady);
+    finishMethods(m);
   }
 
   // Run time: smoothed progress kept by the level logic.
@@ -237,8 +286,6 @@ class UILogic : public engine::Component {
   // A skin unlocked at the finish, shown by the finish screen instead of a perfect text.
   bool newSkinUnlocked = false;
   int newSkinUnlockedIndex = 0;
-
-  void Awake() override;
 
   // Start screen
   void LaunchSceneUI();
@@ -273,17 +320,157 @@ class UILogic : public engine::Component {
 
   void PerfectTextUI(bool newSkinUnlockedText, const std::string& skin_name, int index);
 
-  // Shop hooks (the shop fills these in)
+  // Skin shop (ui_logic_shop.cpp)
   void ShowWarningIconOnShopButton();
-  void ApplySkinToPig(int index);
-  void ShopItemButton(int index);
+  void ApplySkinToPig(int itemNumber);
+  void ShopItemButton(int itemNumber);
+  void OpenShopButton();
+  void CloseShopButton();
+  void LoadShopElements();
+  static int CalculateSkinCost(int index);
+  // Lowest locked skin index, or -1 when every skin is unlocked.
+  static int GetLockedSkinItem();
+  // A rewarded video has loaded: the skin buttons of an open shop take presses again.
+  void RewardedAdsIsReady();
+  void OnReceivedRewardEvent();
+  void OnRewardedHide();
+  // Paints the skin pictures ("skins/00" ...) into the texture store once; the shop
+  // and the finish screen's gift show them.
+  static void PaintSkinIcons();
+  // Routes the ad manager's "rewarded video loaded" call to RewardedAdsIsReady.
+  static void ConnectRewardedReady();
+  // Run time: the skin being bought or unlocked by video, and the swinging camera pivot.
+  int skinIndexForOnReceivedRewarded = 0;
+  engine::Tween shopCameraParenTween;
+  bool shopButtonsBound = false;  // each skin button calls ShopItemButton with its index
 
-  // The finish-screen routine started by the game manager at a level's end.
-  engine::Routine _FinishLevelUI(bool winOrLose, int coins);
+  // Finish screen and rewards
+  // Designer references: the backdrop, the titles, the coin count, the reward
+  // offers, the gift window and the way out (ui_logic_finish.cpp).
+  Object finishScreenBackground;
+  Image finishScreenBackgroundImage;
+  Object levelComplete;
+  Text levelCompleteText;
+  Object tryAgain, tapToContinue, reloadSceneButton;
+  Object earnedCoins;
+  Text earnedCoinsText;
+  Object claimX3Button;
+  engine::Handle<engine::UiButton> claimX3ButtonButton;
+  Text claimX3ButtonText;
+  Image claimX3ButtonAdsImage;
+  Object noThanksButton;
+  Text noThanksButtonText;
+  Object giftWindow;
+  Animation giftWindowAnimation;
+  engine::Handle<engine::UiButton> openGiftButtonButton;
+  Text openGiftButtonText;
+  Image openGiftButtonAdsImage;
+  Object giftBoxIcon;
+  Object rewardedSkin;
+  Image rewardedSkinIcon;
+  Object rewardedCoinsGM;
+  Text rewardedCoinsText;
+  // Placed by the designer for a progress map and quest panels; nothing drives them yet.
+  Object finishMap;
+  std::vector<Image> finishMapLevelsImages;
+  std::vector<Animation> finishMapLevelsAnimations;
+  engine::Color finishMapCompleteLevelsColor{1, 1, 1, 1};
+  Object finishMapFarmIconLeft, finishMapFarmIconRight;
+  Object newSkinUnlockedGM, questDescriptionFinish;
+  Text questDescriptionTextFinish;
+  Animation questDescriptionAnimationFinish;
+  Object tapToRestart;
+
+  template <class V>
+  void reflectFinish(V& v) {
+    using engine::kRequired;
+    v("finishScreenBackground", finishScreenBackground, kRequired);
+    v("finishScreenBackgroundImage", finishScreenBackgroundImage, kRequired);
+    v("levelComplete", levelComplete, kRequired);
+    v("levelCompleteText", levelCompleteText, kRequired);
+    v("tryAgain", tryAgain, kRequired);
+    v("tapToContinue", tapToContinue, kRequired);
+    v("reloadSceneButton", reloadSceneButton, kRequired);
+    v("earnedCoins", earnedCoins, kRequired);
+    v("earnedCoinsText", earnedCoinsText, kRequired);
+    v("claimX3Button", claimX3Button, kRequired);
+    v("claimX3ButtonButton", claimX3ButtonButton, kRequired);
+    v("claimX3ButtonText", claimX3ButtonText, kRequired);
+    v("claimX3ButtonAdsImage", claimX3ButtonAdsImage, kRequired);
+    v("noThanksButton", noThanksButton, kRequired);
+    v("noThanksButtonText", noThanksButtonText, kRequired);
+    v("giftWindow", giftWindow, kRequired);
+    v("giftWindowAnimation", giftWindowAnimation, kRequired);
+    v("openGiftButtonButton", openGiftButtonButton, kRequired);
+    v("openGiftButtonText", openGiftButtonText, kRequired);
+    v("openGiftButtonAdsImage", openGiftButtonAdsImage, kRequired);
+    v("giftBoxIcon", giftBoxIcon, kRequired);
+    v("rewardedSkin", rewardedSkin, kRequired);
+    v("rewardedSkinIcon", rewardedSkinIcon, kRequired);
+    v("rewardedCoinsGM", rewardedCoinsGM, kRequired);
+    v("rewardedCoinsText", rewardedCoinsText, kRequired);
+    v("finishMap", finishMap);
+    v("finishMapLevelsImages", finishMapLevelsImages);
+    v("finishMapLevelsAnimations", finishMapLevelsAnimations);
+    v("finishMapCompleteLevelsColor", finishMapCompleteLevelsColor);
+    v("finishMapFarmIconLeft", finishMapFarmIconLeft);
+    v("finishMapFarmIconRight", finishMapFarmIconRight);
+    v("newSkinUnlockedGM", newSkinUnlockedGM);
+    v("questDescriptionFinish", questDescriptionFinish);
+    v("questDescriptionTextFinish", questDescriptionTextFinish);
+    v("questDescriptionAnimationFinish", questDescriptionAnimationFinish);
+    v("tapToRestart", tapToRestart);
+  }
+  static void finishMethods(engine::MethodTable<UILogic>& m) {
+    m("ClaimX3Button", &UILogic::ClaimX3Button);
+    m("OpenGiftButton", &UILogic::OpenGiftButton);
+    m("NoThanksButton", &UILogic::NoThanksButton);
+    m("ReloadSceneButton", &UILogic::ReloadSceneButton);
+    m("OpenRoomButton", &UILogic::OpenRoomButton);
+  }
+
+  // Run time, per level.
+  int earnedMoney = 0;                          // coins credited for this level by the game manager (0 after a loss)
+  bool loadRoomScene = false;                   // the room button asked for the meta scene
+  engine::RoutineHandle interFatalFailRoutine;  // the way out's 10-s safety timer
+  int finishMapLevelImageIndex = 0;             // kept for the progress map; nothing reads it
+  // Made once and reused by the scene-change routine.
+  decltype(engine::endOfFrame()) _waitForEndOfFrame = engine::endOfFrame();
+
+  // Started by the game manager when a level ends.
+  engine::Routine _FinishLevelUI(bool winOrLose, int _earnedMoney);
+  engine::Routine _ShowStandardFinishScreen(bool winOrLose);
+  void ChangeEarnedCoins(float value);
+  void MakeClaimX3Button(bool interactable);
+  void MakeOpenGiftButton(bool interactable);
+
+  // The finish screen's controls and the room button.
+  void ClaimX3Button();
+  void OnReceivedClaimX3Event();
+  void OnClaimX3Hide();
+  void OpenGiftButton();
+  void OnReceivedOpenGiftEvent();
+  void OnOpenGiftHide();
+  void NoThanksButton();
+  void ReloadSceneButton();
+  void OpenRoomButton();
+
+  // The way out: the scene change through the transition.
+  engine::Routine _InterFatalFailedToDisplay();
+  void ActiveReloadSceneAnimation();
+  engine::Routine LoadNextSceneRoutine();
+  void LoadNextScene();
+
+ private:
+  void showNoThanks();
+  engine::Tween backdropTween_, earnedCoinsTween_;
+  engine::Tween claimDelay_, noThanksDelay_;
+  bool sceneChangeStarted_ = false;
+
+ public:
+  // End of the finish screen block.
 
   int launchSceneUICalls = 0;
-  bool lastFinishWon = false;
-  int lastFinishCoins = -1;
 
  private:
   void showTip(const Object& tip, const Animation& anim);

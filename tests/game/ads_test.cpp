@@ -32,11 +32,6 @@ using engine::sdk::Event;
 
 namespace {
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 std::string param(const Event& e, const std::string& key) {
   for (auto& [k, v] : e.params)
     if (k == key) {

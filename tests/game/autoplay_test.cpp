@@ -47,4 +47,24 @@ INSTANTIATE_TEST_SUITE_P(ShippedLevels, AutoplayTest, ::testing::ValuesIn(shippe
                            return name;
                          });
 
+TEST(AutoplayConsentTest, AcceptsTheDialogOnceThenPlaysStraightAway) {
+  const fs::path dir = fs::temp_directory_path() / ("hogwash-autoplay-consent-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  const std::string args =
+      "--headless --autoplay --ads consent=1 --seed 1 --levels 1 --seconds 120 --data-dir " + dir.string();
+  const auto policyAccepted = [&] {
+    std::ifstream in(dir / "savesData.json");
+    return nlohmann::json::parse(in).at("playerAcceptedPolicy").get<bool>();
+  };
+  auto first = runProgram(args);
+  ASSERT_EQ(first.status, 0) << first.out;
+  EXPECT_NE(first.out.find("result=win"), std::string::npos) << first.out;
+  EXPECT_TRUE(policyAccepted());
+  auto second = runProgram(args);
+  ASSERT_EQ(second.status, 0) << second.out;
+  EXPECT_NE(second.out.find("level name=standard_2 result=win"), std::string::npos) << second.out;
+  EXPECT_TRUE(policyAccepted());
+  fs::remove_all(dir);
+}
+
 }  // namespace

@@ -128,9 +128,11 @@ TEST_F(GameFlowTest, WinningWalksTheMainListThenDrawsRandomLevels) {
     }
     EXPECT_EQ(save.levelsComplete, win);
     EXPECT_EQ(save.coins - coinsBefore, GameplayManager::CoinsForWin(win));
-    if (win <= 4) EXPECT_EQ(save.currentLevel, win);
-    else EXPECT_TRUE(save.currentLevel >= 0 && save.currentLevel < 3);
-    EXPECT_EQ(ui_->lastFinishCoins, GameplayManager::CoinsForWin(win));
+    if (win <= 4)
+      EXPECT_EQ(save.currentLevel, win);
+    else
+      EXPECT_TRUE(save.currentLevel >= 0 && save.currentLevel < 3);
+    EXPECT_EQ(ui_->earnedMoney, GameplayManager::CoinsForWin(win));
   }
   startScene();
   EXPECT_TRUE(startScene()->level_random || GameplayManager::currentLevelType != LT::Standard);
@@ -149,12 +151,13 @@ TEST_F(GameFlowTest, BonusCadenceSurvivesALostLevel) {
   gm = startScene();
   ASSERT_EQ(GameplayManager::currentLevelType, LT::Standard);
   const int coins = GameplayManager::playerSavesData->coins;
+  ui_->earnedMoney = -1;  // shows that the finish screen is handed the lost level's 0
   gm->FinishLevel(false);
   save = SaveSystem::LoadPlayer();
   EXPECT_FALSE(save->previousWasBonus);
   EXPECT_EQ(save->levelsComplete, 3);
   EXPECT_EQ(save->coins, coins);
-  EXPECT_EQ(ui_->lastFinishCoins, 0);
+  EXPECT_EQ(ui_->earnedMoney, 0);
 
   startScene();
   EXPECT_EQ(GameplayManager::currentLevelType, LT::BonusWashPigs);
@@ -187,10 +190,10 @@ TEST_F(GameFlowTest, LevelFinishEventCountsThisLevelAndRoundsTheTime) {
     EXPECT_EQ(strParam(e, "result"), "win");
     std::vector<std::string> keys;
     for (auto& [k, v] : e.params) keys.push_back(k);
-    EXPECT_EQ(keys, (std::vector<std::string>{"level_number", "level_name", "level_count", "level_random",
-                                              "level_type", "result", "time"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"level_number", "level_name", "level_count", "level_random", "level_type",
+                                              "result", "time"}));
   }
-  EXPECT_EQ(intParam(events()[1], "level_count"), 1);  // the first level's finish
+  EXPECT_EQ(intParam(events()[1], "level_count"), 1);   // the first level's finish
   EXPECT_EQ(intParam(events()[1], "level_number"), 0);  // not yet advanced
 }
 

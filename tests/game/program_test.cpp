@@ -18,13 +18,6 @@ namespace {
 
 using Result = ProgramResult;
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {

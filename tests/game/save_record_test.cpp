@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "tests/support/log_capture.h"
-
 #include <filesystem>
 #include <fstream>
 
@@ -9,11 +7,11 @@
 #include "engine/core/log.h"
 #include "game/flow/gameplay_manager.h"
 #include "game/flow/player_saves_data.h"
+#include "tests/support/log_capture.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
 
 class SaveRecordTest : public ::testing::Test {
  protected:
@@ -122,7 +120,8 @@ TEST_F(SaveRecordTest, DeleteReportsWhatHappened) {
   SaveSystem::DeleteSaves();
   SaveSystem::SavePlayer(*PlayerSavesData::CreateNewSavesData());
   SaveSystem::DeleteSaves();
-  EXPECT_EQ(log.lines, (std::vector<std::string>{"warning: SAVE FILE NOT FOUND!", "warning: SAVE FILE SUCCESFULLY DELETED!"}));
+  EXPECT_EQ(log.lines,
+            (std::vector<std::string>{"warning: SAVE FILE NOT FOUND!", "warning: SAVE FILE SUCCESFULLY DELETED!"}));
   EXPECT_FALSE(fs::exists(SaveSystem::Path()));
 }
 

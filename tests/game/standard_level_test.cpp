@@ -4,6 +4,7 @@
 
 #include "engine/core/haptics.h"
 #include "engine/core/input.h"
+#include "engine/nav/navigation.h"
 #include "engine/physics/collider.h"
 #include "game/level/mud_settings.h"
 #include "game/level/progress_detection.h"
@@ -328,12 +329,12 @@ TEST_F(LevelTest, TheLevelIsDecidedOnceAndTheFinishCallsTheManager) {
   level->PlayerCompletePainting(false);
   EXPECT_TRUE(StandardLevelLogic::theWinnerIsMainPlayer) << "the second call changes nothing";
   play(1.6f);
-  EXPECT_EQ(ui_->lastFinishCoins, -1) << "the finish waits 1.75 s";
+  EXPECT_EQ(ui_->earnedMoney, 0) << "the finish waits 1.75 s";
   play(0.3f);
   EXPECT_TRUE(level->levelCompleteCameraDontFollowPlayer);
   EXPECT_FALSE(world_->find("Mud Small")) << "pools shrink away and switch off";
   play(2.1f);
-  EXPECT_NE(ui_->lastFinishCoins, -1) << "the finish screen got its coins";
+  EXPECT_EQ(ui_->earnedMoney, GameplayManager::CoinsForWin(1)) << "the finish screen got its coins";
 }
 
 TEST_F(LevelTest, ATouchHeldThroughTheCountdownDrivesFromWhereItIsWhenInputTurnsOn) {
@@ -348,4 +349,15 @@ TEST_F(LevelTest, ATouchHeldThroughTheCountdownDrivesFromWhereItIsWhenInputTurns
   EXPECT_TRUE(leader()->tapDown);
   EXPECT_EQ(level->startTouch, engine::Vec2(200, 420));
   EXPECT_EQ(GameplayManager::currentControlState, GameplayManager::ControlState::TapOn);
+}
+
+TEST_F(LevelTest, TheFencesObstacleIsCarvedWhenTheLevelIsBuiltAndOpensWhenItBreaks) {
+  startLevel();
+  auto* fence = world_->find("Fence")->getComponent<ZaborBehaviour>();
+  const Vec3 middle = fence->transform().position();
+  Vec3 onMesh;
+  EXPECT_FALSE(engine::Navigation::samplePosition(middle, 0.1f, onMesh)) << "built before the fence woke, yet carved";
+  for (int i = 0; i < 6; ++i) leader()->MainPlayerCollectPig(pig(i));
+  leader()->PlayerTriggeredZabor(fence, fence->gameObject().getComponent<engine::Collider>());
+  EXPECT_TRUE(engine::Navigation::samplePosition(middle, 0.1f, onMesh)) << "the rebuild opens the way";
 }

@@ -1,3 +1,5 @@
+#include "game/flow/vornel_extensions.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -7,7 +9,6 @@
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
-#include "game/flow/vornel_extensions.h"
 
 namespace VE = Vornel::Extensions;
 
@@ -15,7 +16,8 @@ namespace {
 
 enum class Pick { First = 3, Second = 7, Third = 9 };
 constexpr auto enumNames(Pick) {
-  return std::array{std::pair{"Second", Pick::Second}, std::pair{"First", Pick::First}, std::pair{"Third", Pick::Third}};
+  return std::array{std::pair{"Second", Pick::Second}, std::pair{"First", Pick::First},
+                    std::pair{"Third", Pick::Third}};
 }
 
 struct Label {

@@ -1,0 +1,446 @@
+// The level finish screen over the shipped scenes and interface: the result, the
+// coin count-up, the rewarded offers, the gift, the way out with its interstitial
+// and safety timer, and the scene change through the transition.
+#include <cmath>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <sstream>
+
+#include "engine/core/build_settings.h"
+#include "engine/core/input.h"
+#include "engine/core/time.h"
+#include "engine/sdk/ad_sdk.h"
+#include "engine/ui/ui.h"
+#include "game/flow/scenes_transition.h"
+#include "game/ui/room_placeholder.h"
+#include "game_flow_fixture.h"
+#include "tests/support/run_program.h"
+
+namespace {
+
+using engine::sdk::AdKind;
+using engine::sdk::AdSdk;
+using engine::sdk::AdViewer;
+using LT = GameplayManager::LevelType;
+constexpr int kLaunch = 0, kGameplay = 1, kRoom = 2;
+
+class FinishScreenTest : public GameFlowTest {
+ protected:
+  void SetUp() override {
+    GameFlowTest::SetUp();
+    engine::Assets::setRoot(HOGWASH_ASSETS_DIR);
+    engine::Screen::setSize(540, 960);
+    engine::Input::reset();
+    AdSdk::instance().reset();
+    ScenesTransition::capturedScreenshot.reset();
+    ScenesTransition::fadeOutAnimation = false;
+    // Ads answer at once, always fill, never fail, and the viewer watches to the end.
+    network_.initDelay = 0;
+    network_.loadDelay = 0;
+    network_.interstitialFill = 1;
+    network_.rewardedFill = 1;
+    network_.displayFailure = 0;
+    network_.viewer = AdViewer::Watch;
+    network_.adSeconds = 1;
+  }
+  void TearDown() override {
+    world_.reset();
+    AdSdk::instance().reset();
+    GameplayManager::playerSavesData.reset();
+    GameFlowTest::TearDown();
+  }
+
+  // The game as it starts: the launch scene (the policy was accepted before) hands
+  // over to the gameplay scene, which builds the level of this save record.
+  void start(int levelsComplete = 0) {
+    AdSdk::instance().configure(network_, 11);
+    auto save = PlayerSavesData::CreateNewSavesData();
+    save->playerAcceptedPolicy = true;
+    save->levelsComplete = levelsComplete;
+    save->currentLevel = levelsComplete;
+    SaveSystem::SavePlayer(*save);
+    world_->setScenes(engine::Assets::load<engine::BuildSettings>("settings/build.json")->scenes);
+    world_->loadSceneNow(kLaunch);
+    advance(0.3f);
+    ASSERT_EQ(world_->activeScene(), kGameplay);
+    ASSERT_TRUE(GameplayManager::Instance);
+    ui_ = GameplayManager::Instance->uiLogic.get();
+    ASSERT_NE(ui_, nullptr);
+    ASSERT_NE(AnalyticsManager::Instance.get(), nullptr);
+    // Past the 30-s gates, so an interstitial shows whenever the level count allows it.
+    AnalyticsManager::Instance->lastTimeInterShown = -100;
+    AnalyticsManager::Instance->lastTimeRewardedShown = -100;
+  }
+  void finish(bool won) { GameplayManager::Instance->FinishLevel(won); }
+
+  void advance(float seconds) {
+    for (int i = 0, n = static_cast<int>(std::lround(seconds * 60)); i < n; ++i) world_->frame(1.0f / 60);
+  }
+  // Steps until the next scene replaced this one; false when none came within `seconds`.
+  bool sceneChangesWithin(float seconds) {
+    const int loaded = world_->scenesLoaded();
+    for (int i = 0, n = static_cast<int>(std::lround(seconds * 60)); i < n; ++i) {
+      world_->frame(1.0f / 60);
+      if (world_->scenesLoaded() != loaded) return true;
+    }
+    return false;
+  }
+  int coins() const { return GameplayManager::playerSavesData->coins; }
+  static int savedCoins() { return SaveSystem::LoadPlayer()->coins; }
+
+  static bool on(const UILogic::Object& o) { return o && o->activeInHierarchy(); }
+  static std::string text(const UILogic::Text& t) { return t ? t->text : "<none>"; }
+  static bool interactable(const engine::Handle<engine::UiButton>& b) { return b && b->interactable; }
+
+  engine::sdk::AdNetwork network_;
+};
+
+TEST_F(FinishScreenTest, FirstWinCountsUpTo48AndClaimingPaysThreeTimes) {
+  start();
+  finish(true);
+  EXPECT_EQ(ui_->earnedMoney, 48);
+  EXPECT_EQ(coins(), 48);
+
+  // The timeline, in seconds from the level's end.
+  struct Step {
+    float at;
+    bool backdrop, title, coins, claim, noThanks;
+    const char* label;  // the coin label, or null when hidden
+  } steps[] = {
+      {0.45f, false, false, false, false, false, nullptr}, {0.55f, true, false, false, false, false, nullptr},
+      {0.85f, true, true, false, false, false, nullptr},   {2.35f, true, true, true, false, false, "+0 <sprite=1>"},
+      {3.05f, true, true, true, true, false, nullptr},     {3.8f, true, true, true, true, false, "+48 <sprite=1>"},
+  };
+  float now = 0;
+  for (const Step& s : steps) {
+    advance(s.at - now);
+    now = s.at;
+    EXPECT_EQ(on(ui_->finishScreenBackground), s.backdrop) << s.at;
+    EXPECT_EQ(on(ui_->levelComplete), s.title) << s.at;
+    EXPECT_EQ(on(ui_->earnedCoins), s.coins) << s.at;
+    EXPECT_EQ(on(ui_->claimX3Button), s.claim) << s.at;
+    EXPECT_EQ(on(ui_->noThanksButton), s.noThanks) << s.at;
+    if (s.label) {
+      EXPECT_EQ(text(ui_->earnedCoinsText), s.label) << s.at;
+    }
+  }
+  EXPECT_EQ(text(ui_->levelCompleteText), "Level 1 Completed!");
+  EXPECT_FALSE(on(ui_->tryAgain));
+  EXPECT_FALSE(on(ui_->reloadSceneButton));
+  ASSERT_TRUE(interactable(ui_->claimX3ButtonButton));
+  EXPECT_FLOAT_EQ(ui_->claimX3ButtonText->color.a, 1);
+
+  ui_->ClaimX3Button();
+  EXPECT_FALSE(interactable(ui_->claimX3ButtonButton));
+  EXPECT_TRUE(AdSdk::instance().isShowing());
+  advance(1.6f);  // the video plays to its end
+  EXPECT_EQ(coins(), 48 + 96);
+  EXPECT_EQ(savedCoins(), 48 + 96);
+  EXPECT_EQ(text(ui_->earnedCoinsText), "+144 <sprite=1>");
+  EXPECT_EQ(text(ui_->noThanksButtonText), "Continue");
+  EXPECT_FALSE(interactable(ui_->claimX3ButtonButton)) << "the offer is used up";
+
+  // The delayed "No thanks" still comes at 6 s, and its label is the last one set.
+  advance(6.05f - (now + 1.6f));
+  EXPECT_TRUE(on(ui_->noThanksButton));
+  EXPECT_EQ(text(ui_->noThanksButtonText), "No thanks");
+}
+
+TEST_F(FinishScreenTest, ALossOffersOnlyTheRetryAndBuildsTheSameLevelAgain) {
+  start();
+  const std::string level = GameplayManager::Instance->level_name;
+  ui_->earnedMoney = -1;  // shows that the lost level hands in its 0
+  finish(false);
+  EXPECT_EQ(ui_->earnedMoney, 0);
+  advance(2.0f);
+  EXPECT_TRUE(on(ui_->tryAgain));
+  EXPECT_FALSE(on(ui_->reloadSceneButton));
+  advance(5.0f);
+  EXPECT_TRUE(on(ui_->tapToContinue));
+  EXPECT_TRUE(on(ui_->reloadSceneButton));
+  for (const auto* o :
+       {&ui_->levelComplete, &ui_->earnedCoins, &ui_->claimX3Button, &ui_->noThanksButton, &ui_->giftWindow})
+    EXPECT_FALSE(on(*o)) << (*o)->name;
+
+  ui_->ReloadSceneButton();
+  EXPECT_FALSE(AdSdk::instance().isShowing()) << "no interstitial before two levels are complete";
+  ASSERT_TRUE(sceneChangesWithin(0.5f));
+  EXPECT_EQ(world_->activeScene(), kGameplay);
+  advance(0.1f);
+  ASSERT_TRUE(GameplayManager::Instance);
+  EXPECT_EQ(GameplayManager::Instance->level_name, level);
+  EXPECT_EQ(GameplayManager::playerSavesData->coins, 0);
+}
+
+// A reward button is lit only when a video was ready as it was offered; pressing a
+// dimmed one (the video went away) only turns the label to "Continue".
+TEST_F(FinishScreenTest, RewardButtonsAreDimmedWhileNoVideoIsReady) {
+  struct Case {
+    const char* what;
+    LT level;
+    float fill;
+  } cases[] = {
+      {"claim, video ready", LT::Standard, 1},
+      {"claim, no video", LT::Standard, 0},
+      {"gift, video ready", LT::BonusWashPigs, 1},
+      {"gift, no video", LT::BonusWashPigs, 0},
+  };
+  for (const Case& c : cases) {
+    TearDown();
+    SetUp();
+    network_.rewardedFill = c.fill;
+    start();
+    GameplayManager::currentLevelType = c.level;
+    const bool ready = c.fill > 0;
+    finish(true);
+    const int before = coins();
+    advance(c.level == LT::Standard ? 3.1f : 0.9f);
+    const bool gift = c.level != LT::Standard;
+    const auto& button = gift ? ui_->openGiftButtonButton : ui_->claimX3ButtonButton;
+    const auto& label = gift ? ui_->openGiftButtonText : ui_->claimX3ButtonText;
+    const auto& icon = gift ? ui_->openGiftButtonAdsImage : ui_->claimX3ButtonAdsImage;
+    EXPECT_TRUE(on(gift ? ui_->giftWindow : ui_->claimX3Button)) << c.what;
+    EXPECT_EQ(interactable(button), ready) << c.what;
+    EXPECT_FLOAT_EQ(label->color.a, ready ? 1.f : 0.5f) << c.what;
+    EXPECT_FLOAT_EQ(icon->color.a, ready ? 1.f : 0.5f) << c.what;
+    if (ready) continue;
+    if (gift)
+      ui_->OpenGiftButton();
+    else
+      ui_->ClaimX3Button();
+    EXPECT_EQ(text(ui_->noThanksButtonText), "Continue") << c.what;
+    advance(1.5f);
+    EXPECT_EQ(coins(), before) << c.what;
+    EXPECT_FALSE(interactable(button)) << c.what;
+  }
+}
+
+TEST_F(FinishScreenTest, AfterABonusLevelTheGiftWindowLeadsToTheBonusTitleThenToThePigsRoom) {
+  start();
+  GameplayManager::currentLevelType = LT::BonusWashPigs;
+  finish(true);
+  advance(0.85f);
+  EXPECT_TRUE(on(ui_->giftWindow));
+  EXPECT_FALSE(on(ui_->levelComplete));
+  advance(2.9f);
+  EXPECT_FALSE(on(ui_->noThanksButton));
+  advance(0.1f);
+  ASSERT_TRUE(on(ui_->noThanksButton));
+  EXPECT_EQ(text(ui_->noThanksButtonText), "No thanks");
+
+  ui_->NoThanksButton();
+  EXPECT_FALSE(on(ui_->noThanksButton));
+  EXPECT_EQ(text(ui_->levelCompleteText), "Bonus Level Completed!");
+  advance(0.5f);
+  EXPECT_FALSE(on(ui_->giftWindow)) << "the hide clip leaves the window off";
+  advance(3.3f);
+  EXPECT_TRUE(on(ui_->earnedCoins));
+  EXPECT_EQ(text(ui_->earnedCoinsText), "+46 <sprite=1>");
+  EXPECT_TRUE(on(ui_->claimX3Button));
+  EXPECT_FALSE(on(ui_->noThanksButton));
+  advance(1.5f);  // the standard screen's own "No thanks", 5.2 s after it started
+  ASSERT_TRUE(on(ui_->noThanksButton));
+
+  ui_->NoThanksButton();
+  ASSERT_TRUE(sceneChangesWithin(1.0f));
+  EXPECT_EQ(world_->activeScene(), kRoom) << "after a bonus level comes the meta scene";
+  auto* room = world_->findObjectOfType<RoomPlaceholder>();
+  ASSERT_NE(room, nullptr);
+
+  // The placeholder room leads back to the farm on a tap, once the arriving strips are gone.
+  advance(1.2f);
+  engine::SyntheticPointer::press({270, 300});
+  advance(0.05f);
+  engine::SyntheticPointer::release({270, 300});
+  ASSERT_TRUE(sceneChangesWithin(0.5f));
+  EXPECT_EQ(world_->activeScene(), kGameplay);
+}
+
+TEST_F(FinishScreenTest, AGiftWithEverySkinUnlockedPaysThreeTimesTheCoinsWithTheSizeTag) {
+  start();
+  for (auto& s : *GameplayManager::playerSavesData->shopUnlockSaves) s.unlocked = true;
+  GameplayManager::currentLevelType = LT::BonusCollectSheeps;
+  finish(true);
+  const int earned = ui_->earnedMoney;
+  ASSERT_EQ(earned, 46);
+  const int before = coins();
+  advance(1.0f);
+  ui_->OpenGiftButton();
+  advance(1.6f);
+  EXPECT_FALSE(on(ui_->giftBoxIcon));
+  EXPECT_FALSE(on(ui_->rewardedSkin));
+  EXPECT_TRUE(on(ui_->rewardedCoinsGM));
+  EXPECT_EQ(text(ui_->rewardedCoinsText), "+138 <size=100><sprite=1>");
+  EXPECT_EQ(coins(), before + 3 * earned);
+  EXPECT_EQ(savedCoins(), before + 3 * earned);
+  EXPECT_EQ(text(ui_->noThanksButtonText), "Continue");
+}
+
+// With locked skins the gift is the lowest locked skin about two times in five,
+// unlocked but not yet worn; otherwise coins.
+TEST_F(FinishScreenTest, AGiftSkinIsTheLowestLockedOneAndComesAboutTwoTimesInFive) {
+  start();
+  GameplayManager::currentLevelType = LT::BonusWashPigs;
+  finish(true);
+  auto& unlocks = *GameplayManager::playerSavesData->shopUnlockSaves;
+  const auto unlockedCount = [&] {
+    int n = 0;
+    for (auto& s : unlocks) n += s.unlocked;
+    return n;
+  };
+  const int firstLocked = UILogic::GetLockedSkinItem();
+  ASSERT_GT(firstLocked, 0);
+  const int skinsBefore = unlockedCount(), coinsBefore = coins();
+  constexpr int kGifts = 10;
+  for (int i = 0; i < kGifts; ++i) {
+    const int locked = UILogic::GetLockedSkinItem();
+    const int n = unlockedCount();
+    ui_->OnReceivedOpenGiftEvent();
+    if (unlockedCount() == n) continue;
+    EXPECT_TRUE(unlocks[locked].unlocked) << i;
+    EXPECT_FALSE(unlocks[locked].wasDressed) << i;
+    EXPECT_FALSE(ui_->rewardedSkinIcon->sprite.empty()) << i;
+  }
+  const int skins = unlockedCount() - skinsBefore;
+  EXPECT_GE(skins, 1);
+  EXPECT_LE(skins, 7);
+  EXPECT_TRUE(unlocks[firstLocked].unlocked);
+  EXPECT_EQ(coins() - coinsBefore, (kGifts - skins) * 3 * ui_->earnedMoney);
+}
+
+// The room button of the start screen goes to the meta scene with no interstitial;
+// the way out of a finished level asks for one.
+TEST_F(FinishScreenTest, TheRoomButtonSkipsTheInterstitial) {
+  struct Case {
+    const char* what;
+    bool room;
+    bool interstitial;
+    int scene;
+  } cases[] = {
+      {"room button", true, false, kRoom},
+      {"no thanks after a win", false, true, kGameplay},
+  };
+  for (const Case& c : cases) {
+    TearDown();
+    SetUp();
+    start(4);
+    if (c.room) {
+      ASSERT_TRUE(on(ui_->openRoomButton));
+      ui_->OpenRoomButton();
+    } else {
+      finish(true);
+      advance(6.1f);
+      ui_->NoThanksButton();
+    }
+    const bool shown = AdSdk::instance().isShowing() && AdSdk::instance().showingKind() == AdKind::Interstitial;
+    EXPECT_EQ(shown, c.interstitial) << c.what;
+    ASSERT_TRUE(sceneChangesWithin(2.0f)) << c.what;
+    EXPECT_EQ(world_->activeScene(), c.scene) << c.what;
+  }
+}
+
+// The fade kind leaves with the black fade-in; the strip kinds photograph the last
+// frame at its end, before the scene goes.
+TEST_F(FinishScreenTest, TheFadeKindTakesNoScreenCapture) {
+  using AT = ScenesTransition::AnimationType;
+  struct Case {
+    AT kind;
+    bool captured;
+    bool faded;
+  } cases[] = {{AT::FadeInOut, false, true}, {AT::SwipeLeft, true, false}, {AT::Random, true, false}};
+  for (const Case& c : cases) {
+    TearDown();
+    SetUp();
+    start();
+    bool captured = false;
+    const int hook = world_->addHook(engine::Phase::EndOfFrame,
+                                     [&] { captured = captured || ScenesTransition::capturedScreenshot.has_value(); });
+    ScenesTransition::_instance->animationType = c.kind;
+    finish(false);
+    advance(2.5f);
+    ui_->ReloadSceneButton();
+    ASSERT_TRUE(sceneChangesWithin(1.0f)) << static_cast<int>(c.kind);
+    world_->removeHook(hook);
+    EXPECT_EQ(captured, c.captured) << static_cast<int>(c.kind);
+    EXPECT_EQ(ScenesTransition::fadeOutAnimation, c.faded) << static_cast<int>(c.kind);
+  }
+}
+
+TEST_F(FinishScreenTest, AnInterstitialThatNeverReportsBackIsLeftAfterTenSeconds) {
+  network_.viewer = AdViewer::Person;  // nobody closes the ad
+  start(4);
+  finish(true);
+  advance(6.1f);
+  ui_->NoThanksButton();
+  ASSERT_TRUE(AdSdk::instance().isShowing());
+  EXPECT_FALSE(sceneChangesWithin(9.9f));
+  EXPECT_TRUE(sceneChangesWithin(0.2f));
+  EXPECT_EQ(world_->activeScene(), kGameplay);
+}
+
+// ---- The real program ----
+
+TEST(FinishScreenProgramTest, FiveAutoplayedLevelsGoThroughTheFinishScreenAndAgreeWithTheSave) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("hogwash-finish-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  // The game-time cap only keeps a stuck run from hanging the suite.
+  const auto r = runProgram("--headless --autoplay --seed 3 --levels 5 --seconds 300 --data-dir " + dir.string());
+  ASSERT_EQ(r.status, 0) << r.out;
+
+  // One line per finished level; a win of the L-th level pays 2L + 46.
+  struct Level {
+    bool won;
+    int coinsAfter, earned;
+  };
+  std::vector<Level> levels;
+  const std::regex line(R"(level name=\S+ result=(\w+) time=[0-9.]+ coins=(\d+))");
+  int wins = 0;
+  for (std::sregex_iterator it(r.out.begin(), r.out.end(), line), end; it != end; ++it) {
+    const bool won = (*it)[1] == "win";
+    wins += won;
+    levels.push_back({won, std::stoi((*it)[2]), won ? 2 * wins + 46 : 0});
+  }
+  ASSERT_EQ(levels.size(), 5u) << r.out;
+
+  // Claims x3 seen by analytics, per level (between one level's finish and the next start).
+  std::vector<int> claims(levels.size(), 0);
+  int finished = 0, finishEvents = 0, startEvents = 0;
+  std::istringstream events(slurp(dir / "analytics.jsonl"));
+  for (std::string l; std::getline(events, l);) {
+    const auto e = nlohmann::json::parse(l);
+    if (e["name"] == "level_start") ++startEvents;
+    if (e["name"] == "level_finish") {
+      ++finishEvents;
+      ++finished;
+    }
+    const auto& p = e["params"];
+    if (e["name"] == "video_ads_watch" && p.value("placement", "") == "claim_x3" && p.value("result", "") == "watched")
+      ++claims.at(static_cast<size_t>(finished - 1));
+  }
+  EXPECT_EQ(startEvents, 5);
+  EXPECT_EQ(finishEvents, 5);
+  int claimed = 0;
+  int expected = 0;
+  for (size_t k = 0; k < levels.size(); ++k) {
+    expected += levels[k].earned;
+    EXPECT_EQ(levels[k].coinsAfter, expected) << "level " << k + 1 << "\n" << r.out;
+    EXPECT_LE(claims[k], 1);
+    if (claims[k]) {
+      EXPECT_TRUE(levels[k].won);
+      expected += 2 * levels[k].earned;
+      ++claimed;
+    }
+  }
+  EXPECT_GE(claimed, 1) << "the test player claims on every third level";
+  EXPECT_EQ(claims.back(), 0) << "the run ends at the last level's finish";
+
+  const auto save = nlohmann::json::parse(slurp(dir / "savesData.json"));
+  EXPECT_EQ(save["levelsComplete"], wins);
+  EXPECT_EQ(save["level_count"], 5);
+  EXPECT_EQ(save["coins"], expected);
+  fs::remove_all(dir);
+}
+
+}  // namespace
