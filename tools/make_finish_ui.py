@@ -7,25 +7,11 @@ tools/make_gameplay_ui.py nests it into the interface template through finish_sc
 points the HUD component's finish references at it and binds the room button. Running this script
 alone rewrites only the files it owns; run make_gameplay_ui.py to rebuild the whole interface."""
 import json, os
-A = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
+
+from ui_parts import A, INK, OUT, S, WHITE, clip, cur, img, node, rect, txt
 TEMPLATE = "templates/ui/gameplay_finish.json"
 ROOT = "Finish Screen"
 
-def clip(name, length, curves, active_at_end=None, loop=False):
-    d = {"type": "AnimationClip", "length": length}
-    if loop: d["loop"] = True
-    d["curves"] = curves
-    if active_at_end: d["activeAtEnd"] = active_at_end
-    with open(f'{A}/clips/ui/{name}.json', 'w') as f:
-        json.dump(d, f, indent=2); f.write('\n')
-    return f'clips/ui/{name}.json'
-
-def cur(prop, keys, path="", interp="smooth"):
-    c = {"property": prop, "interpolation": interp, "keys": keys}
-    if path: c = {"path": path, **c}
-    return c
-
-S = lambda s: [s, s, 1]
 
 # ---- clips ----
 def write_clips():
@@ -44,35 +30,10 @@ def write_clips():
     }
 
 # ---- interface tree ----
-INK = "#4a2f27"
-WHITE = "#ffffff"
-OUT = "#5a3a2ecc"
 GOLD = "#ffd54a"
 GREEN = "#6cc04a"
 ORANGE = "#ff9f1c"
 CARD = "#fffaf0"
-
-def rect(amin=(0.5, 0.5), amax=None, pivot=(0.5, 0.5), pos=(0, 0), size=(100, 100)):
-    amax = amax or amin
-    return {"type": "UiRect", "anchorMin": list(amin), "anchorMax": list(amax), "pivot": list(pivot),
-            "anchoredPosition": list(pos), "sizeDelta": list(size)}
-
-def img(sprite="", color=WHITE, **kw):
-    d = {"type": "UiImage", "sprite": sprite, "color": color, "raycastTarget": False}
-    d.update(kw); return d
-
-def txt(text, size, color=WHITE, outline=OUT, ow=8, shadow=None, **kw):
-    d = {"type": "UiText", "text": text, "fontSize": size, "color": color, "bold": True, "wrap": False}
-    if outline: d["outlineColor"] = outline; d["outlineWidth"] = ow
-    if shadow: d["shadowColor"] = shadow
-    d.update(kw); return d
-
-def node(name, comps=(), children=(), active=True):
-    n = {"name": name}
-    if not active: n["active"] = False
-    n["components"] = list(comps)
-    if children: n["children"] = list(children)
-    return n
 
 def player(clipname=None, play_on_enable=False):
     d = {"type": "ClipPlayer", "playOnEnable": play_on_enable}

@@ -3,23 +3,9 @@
 assets/clips/ui/). Rounded panels are composed of discs and rectangles. Run it again after a change:
 it rewrites the files it owns."""
 import json, os
-A = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
 
-def clip(name, length, curves, active_at_end=None, loop=False):
-    d = {"type": "AnimationClip", "length": length}
-    if loop: d["loop"] = True
-    d["curves"] = curves
-    if active_at_end: d["activeAtEnd"] = active_at_end
-    with open(f'{A}/clips/ui/{name}.json', 'w') as f:
-        json.dump(d, f, indent=2); f.write('\n')
-    return f'clips/ui/{name}.json'
+from ui_parts import A, INK, OUT, S, WHITE, clip, cur, img, node, rect, txt
 
-def cur(prop, keys, path="", interp="smooth"):
-    c = {"property": prop, "interpolation": interp, "keys": keys}
-    if path: c = {"path": path, **c}
-    return c
-
-S = lambda s: [s, s, 1]
 ui_show = clip('ui_show', 0.3, [cur('scale', [[0, S(0.7)], [0.18, S(1.08)], [0.3, S(1)]]),
                                 cur('alpha', [[0, 0], [0.15, 1], [0.3, 1]], interp='linear')], 'active')
 ui_hide = clip('ui_hide', 0.25, [cur('scale', [[0, S(1)], [0.25, S(0.85)]]),
@@ -44,19 +30,6 @@ countdown = clip('start_timer_countdown', 2.0, [
     cur('scale', beat(1.5, 1.999), 'Go', 'linear')], 'inactive')
 
 # ---- interface tree ----
-INK = "#4a2f27"       # dark brown text on light panels
-WHITE = "#ffffff"
-OUT = "#5a3a2ecc"     # outline for white text over the scene
-
-def rect(amin=(0.5, 0.5), amax=None, pivot=(0.5, 0.5), pos=(0, 0), size=(100, 100)):
-    amax = amax or amin
-    return {"type": "UiRect", "anchorMin": list(amin), "anchorMax": list(amax), "pivot": list(pivot),
-            "anchoredPosition": list(pos), "sizeDelta": list(size)}
-
-def img(sprite="", color=WHITE, **kw):
-    if "type" in kw: kw["imageType"] = kw.pop("type")
-    d = {"type": "UiImage", "sprite": sprite, "color": color, "raycastTarget": False}
-    d.update(kw); return d
 
 # A rounded rectangle filling its parent, made of four corner discs and two plain rectangles.
 def rounded_parts(w, h, r, color):
@@ -67,20 +40,6 @@ def rounded_parts(w, h, r, color):
     return parts
 def rounded(name, r_, w, h, radius, color, children=(), active=True, comps=()):
     return node(name, [r_] + list(comps), [node("Shape", [rect((0, 0), (1, 1), size=(0, 0))], rounded_parts(w, h, radius, color))] + list(children), active)
-
-def txt(text, size, color=WHITE, outline=OUT, ow=8, shadow=None, **kw):
-    d = {"type": "UiText", "text": text, "fontSize": size, "color": color, "bold": True, "wrap": False}
-    if outline: d["outlineColor"] = outline; d["outlineWidth"] = ow
-    if shadow: d["shadowColor"] = shadow
-    d.update(kw); return d
-
-def node(name, comps=(), children=(), active=True, id=None):
-    n = {"name": name}
-    if id: n["id"] = id
-    if not active: n["active"] = False
-    n["components"] = list(comps)
-    if children: n["children"] = list(children)
-    return n
 
 def player(clipname=None, play_on_enable=False, extra=None):
     d = {"type": "ClipPlayer", "playOnEnable": play_on_enable}

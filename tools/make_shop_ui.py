@@ -4,48 +4,11 @@ clips (assets/clips/ui/shop_window_*.json). tools/make_gameplay_ui.py nests the 
 template through attach(), which also gives the shop button its press and badge and fills the UILogic
 fields that point into the window. Rounded panels are composed of discs and rectangles."""
 import json, os
-A = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
+
+from ui_parts import A, INK, OUT, S, WHITE, clip, cur, img, node, rect, txt
 SKINS = 12
 TEMPLATE = "templates/ui/gameplay_shop.json"
 
-def clip(name, length, curves, active_at_end=None):
-    d = {"type": "AnimationClip", "length": length, "curves": curves}
-    if active_at_end: d["activeAtEnd"] = active_at_end
-    with open(f'{A}/clips/ui/{name}.json', 'w') as f:
-        json.dump(d, f, indent=2); f.write('\n')
-    return f'clips/ui/{name}.json'
-
-def cur(prop, keys, path="", interp="smooth"):
-    c = {"property": prop, "interpolation": interp, "keys": keys}
-    if path: c = {"path": path, **c}
-    return c
-
-S = lambda s: [s, s, 1]
-INK = "#4a2f27"
-WHITE = "#ffffff"
-OUT = "#5a3a2ecc"
-
-def rect(amin=(0.5, 0.5), amax=None, pivot=(0.5, 0.5), pos=(0, 0), size=(100, 100)):
-    amax = amax or amin
-    return {"type": "UiRect", "anchorMin": list(amin), "anchorMax": list(amax), "pivot": list(pivot),
-            "anchoredPosition": list(pos), "sizeDelta": list(size)}
-
-def img(sprite="", color=WHITE, **kw):
-    d = {"type": "UiImage", "sprite": sprite, "color": color, "raycastTarget": False}
-    d.update(kw); return d
-
-def txt(text, size, color=WHITE, outline=OUT, ow=8, **kw):
-    d = {"type": "UiText", "text": text, "fontSize": size, "color": color, "bold": True, "wrap": False}
-    if outline: d["outlineColor"] = outline; d["outlineWidth"] = ow
-    d.update(kw); return d
-
-def node(name, comps=(), children=(), active=True, **extra):
-    n = {"name": name}
-    if not active: n["active"] = False
-    n.update(extra)
-    n["components"] = list(comps)
-    if children: n["children"] = list(children)
-    return n
 
 # A rounded rectangle filling its parent: four corner discs and two plain rectangles.
 def rounded_shape(r, color, name="Shape", inset=0):

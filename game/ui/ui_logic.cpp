@@ -10,45 +10,26 @@
 #include "game/level/main_player_settings.h"
 #include "game/level/player_behaviour.h"
 #include "game/level/standard_level_logic.h"
+#include "game/ui/ui_logic_helpers.h"
 
 HW_COMPONENT(UILogic);
 
 using LevelType = GameplayManager::LevelType;
 
+using uilogic::play;
+using uilogic::saves;
+using uilogic::setActive;
+using uilogic::setText;
+
 namespace {
 
-// The references are designer-set and required; the helpers still step over a
-// missing one so a bare component (tests, a half-built scene) does no harm.
-void setActive(const UILogic::Object& o, bool on) {
-  if (o) o->setActive(on);
-}
 void setObjectActive(const UILogic::Text& t, bool on) {
   if (t) t->gameObject().setActive(on);
-}
-void setText(const UILogic::Text& t, std::string s) {
-  if (t) t->setText(std::move(s));
 }
 void setFill(const UILogic::Image& i, float f) {
   if (i) i->setFillAmount(f);
 }
 
-// Playing a clip on an animation component: make it current, then play. A clip's
-// alpha curve fades the canvas group on the animated object, when it has one.
-void play(const UILogic::Animation& a, const UILogic::Clip& c) {
-  engine::ClipPlayer* p = a.get();
-  if (!p || !c) return;
-  if (!p->alphaSetter) {
-    if (auto* g = p->gameObject().getComponent<engine::UiCanvasGroup>()) {
-      engine::Handle<engine::UiCanvasGroup> h(g);
-      p->alphaSetter = [h](float alpha) {
-        if (h) h->alpha = alpha;
-      };
-    }
-  }
-  p->play(c);
-}
-
-PlayerSavesData* saves() { return GameplayManager::playerSavesData.get(); }
 int levelsComplete() { return saves() ? saves()->levelsComplete : 0; }
 int currentSkin() { return saves() ? saves()->currentSkinIndex : 0; }
 

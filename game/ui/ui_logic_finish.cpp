@@ -17,9 +17,15 @@
 #include "game/flow/vornel_extensions.h"
 #include "game/level/main_player_settings.h"
 #include "game/ui/ui_logic.h"
+#include "game/ui/ui_logic_helpers.h"
 
 using LevelType = GameplayManager::LevelType;
 using Vornel::Extensions::SetAlpha;
+
+using uilogic::play;
+using uilogic::saves;
+using uilogic::setActive;
+using uilogic::setText;
 
 namespace {
 
@@ -39,35 +45,10 @@ constexpr float kGiftNoThanksDelay = 3.0f;
 constexpr float kInterSafety = 10.0f;
 constexpr float kDimmedAlpha = 0.5f;
 
-// Every reference is designer-set; the helpers still step over a missing one.
-void setActive(const UILogic::Object& o, bool on) {
-  if (o) o->setActive(on);
-}
-void setText(const UILogic::Text& t, std::string s) {
-  if (t) t->setText(std::move(s));
-}
 template <class E>
 void setAlpha(const engine::Handle<E>& e, float a) {
   if (e) SetAlpha(*e, a);
 }
-
-// Plays a clip as the HUD does: make it current, then play; an alpha curve
-// fades the animated object's canvas group when it has one.
-void play(const UILogic::Animation& a, const UILogic::Clip& c) {
-  engine::ClipPlayer* p = a.get();
-  if (!p || !c) return;
-  if (!p->alphaSetter) {
-    if (auto* g = p->gameObject().getComponent<engine::UiCanvasGroup>()) {
-      engine::Handle<engine::UiCanvasGroup> h(g);
-      p->alphaSetter = [h](float alpha) {
-        if (h) h->alpha = alpha;
-      };
-    }
-  }
-  p->play(c);
-}
-
-PlayerSavesData* saves() { return GameplayManager::playerSavesData.get(); }
 
 bool rewardedIsReady() {
   auto* ads = AnalyticsManager::Instance.get();

@@ -18,14 +18,18 @@
 #include "game/level/main_player_settings.h"
 #include "game/level/standard_level_logic.h"
 #include "game/ui/ui_logic.h"
+#include "game/ui/ui_logic_helpers.h"
 
 using LevelType = GameplayManager::LevelType;
 using engine::Color;
 using engine::Vec2;
 
-namespace {
+using uilogic::play;
+using uilogic::saves;
+using uilogic::setActive;
+using uilogic::setText;
 
-PlayerSavesData* saves() { return GameplayManager::playerSavesData.get(); }
+namespace {
 
 std::vector<ShopUnlockSaves>* unlockList() {
   PlayerSavesData* s = saves();
@@ -36,29 +40,6 @@ std::vector<ShopUnlockSaves>* unlockList() {
 template <class T>
 T* entry(const std::vector<engine::Handle<T>>& v, int i) {
   return i >= 0 && i < static_cast<int>(v.size()) ? v[static_cast<size_t>(i)].get() : nullptr;
-}
-
-void setActive(const UILogic::Object& o, bool on) {
-  if (o) o->setActive(on);
-}
-void setText(const UILogic::Text& t, std::string s) {
-  if (t) t->setText(std::move(s));
-}
-
-// Same convention as the rest of the HUD: make the clip current, then play it; an
-// alpha curve fades the canvas group of the animated object.
-void play(const UILogic::Animation& a, const UILogic::Clip& c) {
-  engine::ClipPlayer* p = a.get();
-  if (!p || !c) return;
-  if (!p->alphaSetter) {
-    if (auto* g = p->gameObject().getComponent<engine::UiCanvasGroup>()) {
-      engine::Handle<engine::UiCanvasGroup> h(g);
-      p->alphaSetter = [h](float alpha) {
-        if (h) h->alpha = alpha;
-      };
-    }
-  }
-  p->play(c);
 }
 
 std::string coinBalance(int coins) { return std::to_string(coins) + " <sprite=1>"; }
