@@ -14,6 +14,7 @@
 #include "engine/render/renderer.h"
 #include "engine/render/trail_layer.h"
 #include "farm_scene.h"
+#include "tests/engine/render/offscreen_test.h"
 
 using namespace engine;
 
@@ -153,31 +154,12 @@ Rgb pixel(const Image& img, Vec3 s) {
 int maxDiff(Rgb a, Rgb b) { return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}); }
 int luminance(Rgb c) { return (c.r * 3 + c.g * 6 + c.b) / 10; }
 
-class EffectsDrawTest : public ::testing::Test {
+class EffectsDrawTest : public OffscreenTest {
  protected:
-  static void SetUpTestSuite() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    platform_ = new Platform;
-    ASSERT_TRUE(platform_->openWindow(540, 960, "effects test", false, false)) << platform_->error();
-    renderer_ = new Renderer(*platform_);
-  }
-  static void TearDownTestSuite() {
-    delete renderer_;
-    delete platform_;
-    renderer_ = nullptr;
-    platform_ = nullptr;
-  }
   void SetUp() override {
-    ASSERT_NE(renderer_, nullptr);
-    Screen::setSize(540, 960);
-    world_ = std::make_unique<World>();
-    renderer_->install(*world_);
+    OffscreenTest::SetUp();
     scene_ = farm::build(*world_);
     for (MeshRenderer* p : scene_.props) p->gameObject().setActive(false);  // a bare field
-  }
-  void TearDown() override {
-    if (renderer_) renderer_->uninstall();
-    world_.reset();
   }
   Image frame() {
     world_->frame(1.0f / 60);
@@ -187,13 +169,8 @@ class EffectsDrawTest : public ::testing::Test {
   }
   Vec3 at(Vec3 world) const { return scene_.camera->worldToScreenPoint(world); }
 
-  static Platform* platform_;
-  static Renderer* renderer_;
-  std::unique_ptr<World> world_;
   farm::Scene scene_;
 };
-Platform* EffectsDrawTest::platform_ = nullptr;
-Renderer* EffectsDrawTest::renderer_ = nullptr;
 
 // Adds its quads to the 2D draw list each frame, as the interface does.
 class Quads : public Component {

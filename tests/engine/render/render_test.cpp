@@ -6,19 +6,13 @@
 #include <fstream>
 #include <set>
 
-#define STB_IMAGE_IMPLEMENTATION
-#define STB_IMAGE_STATIC
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#include <stb/stb_image.h>
-#pragma GCC diagnostic pop
-
 #include "engine/core/draw2d.h"
 #include "engine/core/image.h"
 #include "engine/platform/platform.h"
 #include "engine/render/renderer.h"
 #include "farm_scene.h"
+#include "tests/engine/render/offscreen_test.h"
+#include "tests/engine/render/png_read.h"
 
 using namespace engine;
 
@@ -41,41 +35,13 @@ Rgb toRgb(const Color& c) {
   return {static_cast<int>(c.r * 255 + 0.5f), static_cast<int>(c.g * 255 + 0.5f), static_cast<int>(c.b * 255 + 0.5f)};
 }
 
-class RenderTest : public ::testing::Test {
+class RenderTest : public OffscreenTest {
  protected:
-  static void SetUpTestSuite() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    platform_ = new Platform;
-    ASSERT_TRUE(platform_->openWindow(540, 960, "render test", false, false)) << platform_->error();
-    renderer_ = new Renderer(*platform_);
-  }
-  static void TearDownTestSuite() {
-    delete renderer_;
-    delete platform_;
-    renderer_ = nullptr;
-    platform_ = nullptr;
-  }
-  void SetUp() override {
-    ASSERT_NE(renderer_, nullptr);
-    Screen::setSize(540, 960);
-    world_ = std::make_unique<World>();
-    renderer_->install(*world_);
-  }
-  void TearDown() override {
-    if (renderer_) renderer_->uninstall();
-    world_.reset();
-  }
   Image frame() {
     world_->frame(1.0f / 60);
     return renderer_->captureFrame();
   }
-
-  static Platform* platform_;
-  static Renderer* renderer_;
-  std::unique_ptr<World> world_;
 };
-Platform* RenderTest::platform_ = nullptr;
-Renderer* RenderTest::renderer_ = nullptr;
 
 TEST_F(RenderTest, OpensAGl33ContextWithoutADisplay) {
   EXPECT_TRUE(platform_->hasWindow());
