@@ -288,10 +288,9 @@ void AnalyticsManager::LoadRewardedAd() { AdSdk::instance().loadRewarded(rewarde
 bool AnalyticsManager::RewardedIsReady() const { return AdSdk::instance().isRewardedReady(rewardedAdUnitId_); }
 
 void AnalyticsManager::NotifyRewardedReady() {
-  // TODO(ui): call uiLogic->RewardedAdsIsReady() and PigsRoomManager::Instance->RewardedAdsIdReady()
-  // directly once those exist; until then their owners set the hooks.
   if (GameplayManager* gm = GameplayManager::Instance.get())
-    if (UILogic* ui = gm->uiLogic.get(); ui && RewardedAdsIsReadyHook) RewardedAdsIsReadyHook(*ui);
+    if (UILogic* ui = gm->uiLogic.get()) ui->RewardedAdsIsReady();
+  // The pigs' room arrives later and hooks in until then.
   if (RewardedAdsIdReadyHook) RewardedAdsIdReadyHook();
 }
 

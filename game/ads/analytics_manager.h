@@ -40,9 +40,8 @@ class AnalyticsManager : public engine::Component {
     m("LoadRewardedAd", &AnalyticsManager::LoadRewardedAd);
   }
 
-  // Until the HUD and the pigs' room offer their "rewarded video ready" calls,
-  // they hook in here; the one call site is NotifyRewardedReady().
-  static inline std::function<void(UILogic&)> RewardedAdsIsReadyHook;
+  // Until the pigs' room offers its "rewarded video ready" call, it hooks in here; the
+  // one call site is NotifyRewardedReady().
   static inline std::function<void()> RewardedAdsIdReadyHook;
 
   void Awake() override;

@@ -338,7 +338,6 @@ class UILogic : public engine::Component {
   // and the finish screen's gift show them.
   static void PaintSkinIcons();
   // Routes the ad manager's "rewarded video loaded" call to RewardedAdsIsReady.
-  static void ConnectRewardedReady();
   // Run time: the skin being bought or unlocked by video, and the swinging camera pivot.
   int skinIndexForOnReceivedRewarded = 0;
   engine::Tween shopCameraParenTween;

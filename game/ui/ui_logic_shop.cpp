@@ -462,14 +462,6 @@ void UILogic::RewardedAdsIsReady() {
     if (b) b->interactable = true;
 }
 
-void UILogic::ConnectRewardedReady() {
-  AnalyticsManager::RewardedAdsIsReadyHook = [](UILogic& ui) { ui.RewardedAdsIsReady(); };
-}
-
-namespace {
-[[maybe_unused]] const bool kRewardedReadyConnected = (UILogic::ConnectRewardedReady(), true);
-}  // namespace
-
 // ---- Opening and closing ----
 
 void UILogic::OpenShopButton() {

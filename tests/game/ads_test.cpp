@@ -85,7 +85,6 @@ class AdsTest : public ::testing::Test {
   void TearDown() override {
     world_.reset();
     AdSdk::instance().reset();
-    AnalyticsManager::RewardedAdsIsReadyHook = nullptr;
     engine::sdk::setUrlOpener(nullptr);
     engine::Log::removeListener(logId_);
     engine::Log::setQuiet(false);
@@ -424,21 +423,24 @@ TEST_F(AdsTest, ShownAdIsAFullScreenOverlayThatTheCloseControlEnds) {
 }
 
 TEST_F(AdsTest, RewardedLoadNotifiesTheHudOfAGameplayScene) {
-  std::vector<UILogic*> told;
-  AnalyticsManager::RewardedAdsIsReadyHook = [&](UILogic& ui) { told.push_back(&ui); };
   adsManager();  // no gameplay scene yet: nobody to tell
-  EXPECT_TRUE(told.empty());
   EXPECT_TRUE(logged("OnRewardedAdLoadedEvent"));
-  // A gameplay scene with its HUD (left asleep: only the references matter here).
+  // A gameplay scene with its HUD (left asleep: only the references matter here) and an
+  // open shop whose skin button waits for a video.
   engine::GameObject* stage = world_->create("Stage");
   stage->setActive(false);
   auto* gm = stage->addComponent<GameplayManager>();
   auto* ui = stage->addComponent<UILogic>();
   gm->uiLogic = ui;
+  ui->shopWindow = world_->create("Shop Window");
+  auto* skin = world_->create("Skin Button")->addComponent<engine::UiButton>();
+  skin->interactable = false;
+  ui->shopItemsButton.emplace_back(skin);
   GameplayManager::Instance = gm;
   AnalyticsManager::Instance->ShowRewardedAndInvokeCallbacks("get_free_coins", nullptr, nullptr);
+  skin->interactable = false;
   step(8);  // watched, hidden, loaded again
-  EXPECT_EQ(told, std::vector<UILogic*>{ui});
+  EXPECT_TRUE(skin->interactable) << "the HUD heard that a video is ready";
   GameplayManager::Instance = nullptr;
 }
 

@@ -23,7 +23,6 @@ class SkinShopTest : public GameFlowTest {
     engine::Screen::setSize(540, 960);
     engine::Input::reset();
     AdSdk::instance().reset();
-    UILogic::ConnectRewardedReady();  // another test may have replaced the ad manager's hook
     saves_ = PlayerSavesData::CreateNewSavesData();
     GameplayManager::playerSavesData = saves_;
     GameplayManager::currentLevelType = LT::Standard;
