@@ -69,6 +69,8 @@ class LineRenderer : public Component {
     int idleFrames = 0;
     bool tailBaked = false;  // the last segment is in the mask too
     bool inMask = false;     // some of this strip is in the mask
+    float bakedWidth = 0;    // the look it was baked with: a change redraws the mask
+    Color bakedColor{0, 0, 0, 0};
   } drawCache;
 
  private:

@@ -95,7 +95,10 @@ bool TrailLayer::updateOnce() {
       c.invalidations = r->invalidations();
       c.seenVersion = r->version();
       if (r->settledCount() != 0) r->setSettledCount(0);
-    } else if (c.invalidations != r->invalidations()) {
+    } else if (c.invalidations != r->invalidations() ||
+               (c.inMask && (c.bakedWidth != r->widthMultiplier || !(c.bakedColor == r->color)))) {
+      // Points taken back, or the width or colour changed (a strip growing over the field):
+      // what the mask holds of this strip is wrong.
       if (c.inMask) {
         rebuild(false, {}, {});
         return false;
@@ -127,6 +130,8 @@ bool TrailLayer::updateOnce() {
         c.inMask = true;
         ++bakedLines_;
       }
+      c.bakedWidth = r->widthMultiplier;
+      c.bakedColor = r->color;
     };
     // Every point but the last is final; bake the segments between them.
     int s = r->settledCount();

@@ -88,6 +88,16 @@ TEST_F(TrailLayerTest, ThousandsOfFinishedStripsLeaveNothingLive) {
   EXPECT_EQ(layer.rebuilds(), 1u);
 }
 
+TEST_F(TrailLayerTest, AStripThatWidensIsRedrawnWide) {
+  // The finish's mud strip widens over the field after it was baked thin.
+  LineRenderer* lr = strip(world, straight(-4, 0, 9), 0.2f);
+  for (int i = 0; i <= TrailLayer::kIdleFrames; ++i) layer.update();
+  EXPECT_EQ(layer.coverageAt({0, 0, 2}), 0.0f);
+  lr->widthMultiplier = 6;
+  layer.update();
+  EXPECT_GT(layer.coverageAt({0, 0, 2}), 0.95f);
+}
+
 // Whatever removes baked mud must clear it from the mask.
 TEST_F(TrailLayerTest, StaleMudGoesAwayWhenItsStripChanges) {
   struct Case {
