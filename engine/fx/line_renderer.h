@@ -69,8 +69,11 @@ class LineRenderer : public Component {
     int idleFrames = 0;
     bool tailBaked = false;  // the last segment is in the mask too
     bool inMask = false;     // some of this strip is in the mask
-    float bakedWidth = 0;    // the look it was baked with: a change redraws the mask
-    Color bakedColor{0, 0, 0, 0};
+    // The look last seen (kept across the layer's rebuilds): while the width or colour
+    // keeps changing the strip is drawn as geometry, not baked.
+    float lookWidth = -1;
+    Color lookColor{0, 0, 0, 0};
+    int lookSteady = 0;  // frames since the look last changed
   } drawCache;
 
  private:

@@ -89,21 +89,44 @@ bool TrailLayer::updateOnce() {
     auto& c = r->drawCache;
     const int n = r->positionCount();
     if (c.owner != id_ || c.epoch != epoch_) {
+      const bool mine = c.owner == id_;
+      const float lookWidth = c.lookWidth;
+      const Color lookColor = c.lookColor;
+      const int lookSteady = c.lookSteady;
       c = {};
+      if (mine) {
+        c.lookWidth = lookWidth;
+        c.lookColor = lookColor;
+        c.lookSteady = lookSteady;
+      }
       c.owner = id_;
       c.epoch = epoch_;
       c.invalidations = r->invalidations();
       c.seenVersion = r->version();
       if (r->settledCount() != 0) r->setSettledCount(0);
-    } else if (c.invalidations != r->invalidations() ||
-               (c.inMask && (c.bakedWidth != r->widthMultiplier || !(c.bakedColor == r->color)))) {
-      // Points taken back, or the width or colour changed (a strip growing over the field):
-      // what the mask holds of this strip is wrong.
+    } else if (c.invalidations != r->invalidations()) {
       if (c.inMask) {
         rebuild(false, {}, {});
         return false;
       }
       c.invalidations = r->invalidations();
+    }
+    // A new width or colour (the finish's strip growing over the field): what the mask holds
+    // of this strip is wrong, and it stays geometry until its look holds still.
+    if (c.lookWidth < 0) {
+      c.lookWidth = r->widthMultiplier;
+      c.lookColor = r->color;
+      c.lookSteady = kLookSteadyFrames;
+    } else if (c.lookWidth != r->widthMultiplier || !(c.lookColor == r->color)) {
+      c.lookWidth = r->widthMultiplier;
+      c.lookColor = r->color;
+      c.lookSteady = 0;
+      if (c.inMask) {
+        rebuild(false, {}, {});
+        return false;
+      }
+    } else if (c.lookSteady < kLookSteadyFrames) {
+      ++c.lookSteady;
     }
     if (c.seenVersion != r->version()) {
       c.seenVersion = r->version();
@@ -116,7 +139,8 @@ bool TrailLayer::updateOnce() {
       if (c.inMask) ++inMask;
       continue;
     }
-    const bool bakeable = r->alignment == LineAlignment::Flat && r->useWorldSpace && r->widthMultiplier > 0;
+    const bool bakeable = r->alignment == LineAlignment::Flat && r->useWorldSpace && r->widthMultiplier > 0 &&
+                          c.lookSteady >= kLookSteadyFrames;
     if (!bakeable) {
       live_.push_back({r, 0});
       continue;
@@ -130,8 +154,6 @@ bool TrailLayer::updateOnce() {
         c.inMask = true;
         ++bakedLines_;
       }
-      c.bakedWidth = r->widthMultiplier;
-      c.bakedColor = r->color;
     };
     // Every point but the last is final; bake the segments between them.
     int s = r->settledCount();

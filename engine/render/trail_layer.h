@@ -23,6 +23,7 @@ class LineRenderer;
 class TrailLayer {
  public:
   static constexpr int kIdleFrames = 90;
+  static constexpr int kLookSteadyFrames = 10;    // a strip whose width or colour changed bakes again after this
   static constexpr float kPlaneTolerance = 0.2f;  // baked points lie this close to the mask's height
 
   struct Span {

@@ -93,9 +93,17 @@ TEST_F(TrailLayerTest, AStripThatWidensIsRedrawnWide) {
   LineRenderer* lr = strip(world, straight(-4, 0, 9), 0.2f);
   for (int i = 0; i <= TrailLayer::kIdleFrames; ++i) layer.update();
   EXPECT_EQ(layer.coverageAt({0, 0, 2}), 0.0f);
-  lr->widthMultiplier = 6;
-  layer.update();
-  EXPECT_GT(layer.coverageAt({0, 0, 2}), 0.95f);
+  const uint64_t rebuilds = layer.rebuilds();
+  for (int i = 1; i <= 30; ++i) {  // widening over half a second
+    lr->widthMultiplier = 0.2f + 0.2f * static_cast<float>(i);
+    layer.update();
+  }
+  EXPECT_EQ(layer.rebuilds(), rebuilds + 1) << "the thin mud goes once; the widening strip is drawn live";
+  EXPECT_EQ(layer.coverageAt({0, 0, 2}), 0.0f);
+  ASSERT_EQ(layer.live().size(), 1u);
+  for (int i = 0; i <= TrailLayer::kLookSteadyFrames + TrailLayer::kIdleFrames; ++i) layer.update();
+  EXPECT_TRUE(layer.live().empty());
+  EXPECT_GT(layer.coverageAt({0, 0, 2}), 0.95f) << "baked wide once it holds still";
 }
 
 // Whatever removes baked mud must clear it from the mask.
