@@ -361,6 +361,17 @@ void ProgressDetection::HandOut(int index, Vec3& point) {
   point = cachedVector3;
 }
 
+// The parallel path's answer: the point found, else the first point of the grid.
+void ProgressDetection::HandOutOrFirst(int found, bool& foundedPoint, Vec3& point) {
+  foundedPoint = found >= 0;
+  if (foundedPoint)
+    HandOut(found, point);
+  else if (!progressionPoints.empty())
+    HandOut(0, point);
+  else
+    point = cachedVector3;
+}
+
 void ProgressDetection::GetRandomPointForBot(bool& foundedPoint, Vec3& point) {
   if (jobs_) {
     foundedPoint = false;
@@ -373,13 +384,7 @@ void ProgressDetection::GetRandomPointForBot(bool& foundedPoint, Vec3& point) {
       for (int i = n - 1; i >= 0 && found < 0; --i)
         if (_pointsOwnerDataArray[static_cast<size_t>(i)] != kOwnerBot) found = i;
     }
-    foundedPoint = found >= 0;
-    if (foundedPoint)
-      HandOut(found, point);
-    else if (!progressionPoints.empty())
-      HandOut(0, point);
-    else
-      point = cachedVector3;
+    HandOutOrFirst(found, foundedPoint, point);
     return;
   }
   foundedPoint = !pointsForBot_.empty();
@@ -403,13 +408,7 @@ void ProgressDetection::GetNearestPointForBot(const Vec3& botPosition, bool& fou
   if (jobs_) {
     for (size_t i = 0; i < _pointsOwnerDataArray.size(); ++i)
       if (_pointsOwnerDataArray[i] != kOwnerBot) consider(static_cast<int32_t>(i));
-    foundedPoint = bestIndex >= 0;
-    if (foundedPoint)
-      HandOut(bestIndex, point);
-    else if (!progressionPoints.empty())
-      HandOut(0, point);
-    else
-      point = cachedVector3;
+    HandOutOrFirst(bestIndex, foundedPoint, point);
     return;
   }
   foundedPoint = !pointsForBot_.empty();

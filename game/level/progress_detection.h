@@ -127,6 +127,7 @@ class ProgressDetection : public engine::Component {
   static void CompletePointOnCallingThread(engine::Vec2 p, bool bot);
   static void CompletePointWithJobs(engine::Vec2 p, bool bot);
   static void HandOut(int index, engine::Vec3& point);
+  static void HandOutOrFirst(int found, bool& foundedPoint, engine::Vec3& point);
 
   static inline bool jobs_ = false;
   static inline int32_t pointsLeft_ = 0;  // unpainted points (calling thread, no bots)

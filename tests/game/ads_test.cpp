@@ -53,6 +53,13 @@ std::vector<std::string> adEvents(const std::vector<Event>& events) {
 
 class AdsTest : public ::testing::Test {
  protected:
+  // A new world with the SDKs back at their start, for each case of a table.
+  void freshRun() {
+    world_.reset();
+    AdSdk::instance().reset();
+    world_ = std::make_unique<engine::World>();
+    engine::sdk::AnalyticsSdk::instance().reset();
+  }
   void SetUp() override {
     dir_ = fs::temp_directory_path() / ("hogwash-ads-" + std::to_string(::getpid()) + "-" +
                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -259,10 +266,7 @@ TEST_F(AdsTest, BlockedInterstitialRunsTheCallbackAtOnceAndSendsNothing) {
                {"20 s after a rewarded video", 2, 40, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    world_.reset();
-    AdSdk::instance().reset();
-    world_ = std::make_unique<engine::World>();
-    engine::sdk::AnalyticsSdk::instance().reset();
+    freshRun();
     AnalyticsManager* m = adsManager(c.levelsComplete);
     step(c.waitBefore);
     if (c.rewardedShownFirst) {
@@ -379,10 +383,7 @@ TEST_F(AdsTest, RewardedVideoRunsTheCallersActionsByHowItEnds) {
                {"failed to display", AdViewer::Watch, 1, {"close"}, "failed_to_display"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    world_.reset();
-    AdSdk::instance().reset();
-    world_ = std::make_unique<engine::World>();
-    engine::sdk::AnalyticsSdk::instance().reset();
+    freshRun();
     engine::sdk::SocialSdk::instance().reset();
     engine::sdk::SocialSdk::instance().setInitialized(true);
     network_.viewer = c.viewer;
