@@ -246,17 +246,12 @@ bool AnalyticsManager::ShowInterstitial() {
 }
 
 void AnalyticsManager::PlayerHideInter() {
-  EventSendVideoAdsWatchInterstitial("canceled");
-  AdSdk::instance().unsubscribe(interHideToken_);
-  interHideToken_ = 0;
-  RunAndClear(interCallbackAction);
+  EndShow(&AnalyticsManager::EventSendVideoAdsWatchInterstitial, "canceled", interHideToken_, interCallbackAction);
 }
 
 void AnalyticsManager::InterFailedToDisplay() {
-  EventSendVideoAdsWatchInterstitial("failed_to_display");
-  AdSdk::instance().unsubscribe(interFailToken_);
-  interFailToken_ = 0;
-  RunAndClear(interCallbackAction);
+  EndShow(&AnalyticsManager::EventSendVideoAdsWatchInterstitial, "failed_to_display", interFailToken_,
+          interCallbackAction);
 }
 
 // ---- Rewarded videos ----
@@ -323,24 +318,24 @@ bool AnalyticsManager::ShowRewarded() {
 }
 
 void AnalyticsManager::OnReceivedRewardEvent() {
-  EventSendVideoAdsWatchRewarded("reward_received");
-  AdSdk::instance().unsubscribe(rewardReceivedToken_);
-  rewardReceivedToken_ = 0;
-  RunAndClear(onRewardRecieved);
+  EndShow(&AnalyticsManager::EventSendVideoAdsWatchRewarded, "reward_received", rewardReceivedToken_, onRewardRecieved);
 }
 
 void AnalyticsManager::PlayerHideRewarded() {
-  EventSendVideoAdsWatchRewarded("canceled");
-  AdSdk::instance().unsubscribe(rewardedHideToken_);
-  rewardedHideToken_ = 0;
-  RunAndClear(onRewardHid);
+  EndShow(&AnalyticsManager::EventSendVideoAdsWatchRewarded, "canceled", rewardedHideToken_, onRewardHid);
 }
 
 void AnalyticsManager::RewardedFailedToDisplayEvent() {
-  EventSendVideoAdsWatchRewarded("failed_to_display");
-  AdSdk::instance().unsubscribe(rewardedFailToken_);
-  rewardedFailToken_ = 0;
-  RunAndClear(onRewardHid);
+  EndShow(&AnalyticsManager::EventSendVideoAdsWatchRewarded, "failed_to_display", rewardedFailToken_, onRewardHid);
+}
+
+// One ending of a shown ad: its watch event, its one-show subscription dropped, its callback run.
+void AnalyticsManager::EndShow(void (AnalyticsManager::*send)(const std::string&), const std::string& result,
+                               int& token, Action& action) {
+  (this->*send)(result);
+  AdSdk::instance().unsubscribe(token);
+  token = 0;
+  RunAndClear(action);
 }
 
 // ---- Events ----

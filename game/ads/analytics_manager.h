@@ -115,6 +115,8 @@ class AnalyticsManager : public engine::Component {
   int Subscribe(engine::sdk::AdKind kind, engine::sdk::AdEvent event,
                 std::function<void(AnalyticsManager&, const engine::sdk::AdInfo&)> fn);
   static void RunAndClear(Action& action);
+  void EndShow(void (AnalyticsManager::*send)(const std::string&), const std::string& result, int& token,
+               Action& action);
 
   // The reused parameter map: an insert never replaces, and each event empties it.
   void Add(const std::string& key, engine::sdk::ParamValue value);
