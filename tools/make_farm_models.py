@@ -70,7 +70,7 @@ def write(file_name, tree):
 
 # ---------------------------------------------------------------- pig
 
-PINK = "#ffb6ca"        # body; the game tweens this colour (clean / dirty / team)
+PINK = "#ffa3c0"        # body; the game tweens this colour (clean / dirty / team)
 PINK_PART = PINK        # head, ears, legs: the body colour, so colour changes recolour them too
 PINK_DEEP = "#ff8fae"   # snout, inner ears
 NOSTRIL = "#8c3c55"
