@@ -31,17 +31,7 @@ HW_COMPONENT(PlayerBehaviour);
 using engine::Vec3;
 namespace m = engine::math;
 
-namespace {
-std::vector<PlayerBehaviour*>& registry() {
-  static std::vector<PlayerBehaviour*> all;
-  return all;
-}
-}  // namespace
-
-const std::vector<PlayerBehaviour*>& PlayerBehaviour::all() { return registry(); }
-
 void PlayerBehaviour::Awake() {
-  registry().push_back(this);
   if (auto* gm = GameplayManager::Instance.get()) {
     gameplaySettings = gm->gameplaySettings;
     _aiSettings = gm->aiSettings;
@@ -83,11 +73,6 @@ void PlayerBehaviour::Awake() {
     }
     if (auto* body = mainPlayerRenderer.get()) body->gameObject().layer = 0;
   }
-}
-
-void PlayerBehaviour::OnDestroy() {
-  auto& all = registry();
-  all.erase(std::remove(all.begin(), all.end(), this), all.end());
 }
 
 void PlayerBehaviour::FixedUpdate() { MainPlayerMovement(); }

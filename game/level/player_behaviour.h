@@ -76,7 +76,6 @@ class PlayerBehaviour : public engine::Component {
 
   void Awake() override;
   void FixedUpdate() override;
-  void OnDestroy() override;
 
   void MainPlayerMovement();
   void MainPlayerCollectPig(PigBehaviour* pigBehaviour);
@@ -88,9 +87,6 @@ class PlayerBehaviour : public engine::Component {
   void ChangePlayersColor(const engine::Color& c, float delay, float duration, std::function<void()> onComplete);
   engine::Routine _SetPigsColorToStandard(float delay);
   void EndSmallMudEffect();
-
-  // Every live leader (player and bots), for lookups by other actors.
-  static const std::vector<PlayerBehaviour*>& all();
 
  private:
   void reassignSlots();
