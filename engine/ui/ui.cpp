@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/anim/clip_player.h"
 #include "engine/core/camera.h"
 #include "engine/core/draw2d.h"
 #include "engine/core/input.h"
@@ -385,6 +386,17 @@ void UiImage::appendQuads(std::vector<Quad2D>& out, const ScreenRect& rect, cons
       break;
     }
   }
+}
+
+// ---- UiCanvasGroup ----
+
+void UiCanvasGroup::Awake() {
+  auto* player = gameObject().getComponent<ClipPlayer>();
+  if (!player || player->alphaSetter) return;
+  Handle<UiCanvasGroup> self(this);
+  player->alphaSetter = [self](float a) {
+    if (self) self->alpha = a;
+  };
 }
 
 // ---- UiText ----

@@ -285,6 +285,8 @@ class UiCanvasGroup : public Component {
     v("blocksRaycasts", blocksRaycasts);
   }
   void setAlpha(float a) { alpha = a; }
+  // A clip player on the same object fades the group with its clips' alpha curves.
+  void Awake() override;
 };
 
 class UiSystem {

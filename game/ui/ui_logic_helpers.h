@@ -19,20 +19,10 @@ inline void setText(const UILogic::Text& t, std::string s) {
   if (t) t->setText(std::move(s));
 }
 
-// Playing a clip on an animation component: make it current, then play. A clip's
-// alpha curve fades the canvas group on the animated object, when it has one.
+// Playing a clip on an animation component: make it current, then play. (A canvas
+// group on the animated object takes the clip's alpha curve.)
 inline void play(const UILogic::Animation& a, const UILogic::Clip& c) {
-  engine::ClipPlayer* p = a.get();
-  if (!p || !c) return;
-  if (!p->alphaSetter) {
-    if (auto* g = p->gameObject().getComponent<engine::UiCanvasGroup>()) {
-      engine::Handle<engine::UiCanvasGroup> h(g);
-      p->alphaSetter = [h](float alpha) {
-        if (h) h->alpha = alpha;
-      };
-    }
-  }
-  p->play(c);
+  if (engine::ClipPlayer* p = a.get(); p && c) p->play(c);
 }
 
 inline PlayerSavesData* saves() { return GameplayManager::playerSavesData.get(); }
