@@ -89,10 +89,12 @@ void World::markActiveBelow(GameObject* go, std::vector<Transform*>& scratch) {
 
 void World::awaken(GameObject* go) {
   if (!go->activeInHierarchy_) return;
-  {
-    std::vector<Transform*> scratch;
-    markActiveBelow(go, scratch);
-  }
+  // Marking finishes before any Awake runs, so a nested awaken may reuse the scratch list.
+  markActiveBelow(go, markScratch_);
+  awakenMarked(go);
+}
+
+void World::awakenMarked(GameObject* go) {
   for (size_t i = 0; i < go->components_.size(); ++i) {
     Component* c = go->components_[i].get();
     if (c->destroyed_) continue;
@@ -111,7 +113,7 @@ void World::awaken(GameObject* go) {
   auto kids = go->transform_.children_;
   for (Transform* ch : kids) {
     GameObject* k = ch->owner_;
-    if (k->activeInHierarchy_ && !k->destroyed_) awaken(k);
+    if (k->activeInHierarchy_ && !k->destroyed_) awakenMarked(k);
   }
 }
 

@@ -83,6 +83,7 @@ class World {
 
   // Internal: called by GameObject when placed, activated or changed.
   void awaken(GameObject* go);
+  void awakenMarked(GameObject* go);  // awaken() below the marking, for the tree's own objects
   static void markActiveBelow(GameObject* go, std::vector<Transform*>& scratch);
   void registerCallbacks(Component* c);
   void reportException(const char* where, const Component* c, const std::exception* e);
@@ -114,6 +115,7 @@ class World {
   void compactLists();
 
   std::vector<GameObject*> roots_;
+  std::vector<Transform*> markScratch_;  // reused by awaken() to mark a subtree active
   std::vector<Component*> updateList_, fixedList_, lateList_, guiList_, startList_;
   std::vector<GameObject*> pendingDestroy_;
   std::vector<Component*> pendingComponentDestroy_;
