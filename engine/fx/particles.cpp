@@ -195,7 +195,8 @@ void ParticleSystem::spawn(const Mat4& toSpace, const Quat& rotToSpace) {
   p.size = p.startSize * sizeOverLifetime.start;
 }
 
-void ParticleSystem::emit(int n) {
+// Where new particles start: the system's own pose for world-space systems, else its local space.
+void ParticleSystem::updateEmitSpace() {
   if (simulationSpace == SimulationSpace::World) {
     emitToSpace_ = transform().localToWorld();
     emitRotToSpace_ = transform().rotation();
@@ -203,6 +204,10 @@ void ParticleSystem::emit(int n) {
     emitToSpace_ = Mat4(1);
     emitRotToSpace_ = Quat(1, 0, 0, 0);
   }
+}
+
+void ParticleSystem::emit(int n) {
+  updateEmitSpace();
   for (int i = 0; i < n; ++i) spawn(emitToSpace_, emitRotToSpace_);
 }
 
@@ -239,13 +244,7 @@ void ParticleSystem::simulate(float dt) {
   }
 
   if (emitting_) {
-    if (simulationSpace == SimulationSpace::World) {
-      emitToSpace_ = transform().localToWorld();
-      emitRotToSpace_ = transform().rotation();
-    } else {
-      emitToSpace_ = Mat4(1);
-      emitRotToSpace_ = Quat(1, 0, 0, 0);
-    }
+    updateEmitSpace();
     float from = fresh_ ? kJustStarted : time_;
     float to = time_ + dt;
     fresh_ = false;

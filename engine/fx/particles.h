@@ -205,6 +205,7 @@ class ParticleSystem : public Component {
   void reserve();
   void emitBursts(float from, float to);
   void spawn(const Mat4& toSpace, const Quat& rotToSpace);
+  void updateEmitSpace();
   Color gradient(float t) const;
   void finishIfDone();
 
