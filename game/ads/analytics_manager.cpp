@@ -11,6 +11,7 @@
 #include "engine/core/tween.h"
 #include "engine/core/world.h"
 #include "engine/sdk/web.h"
+#include "engine/ui/ui_tweens.h"
 #include "game/flow/gameplay_manager.h"
 #include "game/ui/ui_logic.h"
 
@@ -130,15 +131,9 @@ void AnalyticsManager::ShowGDPR() {
   engine::UiImage* cover = fadeOut.get();
   if (!cover) return;
   engine::Handle<engine::UiImage> h(cover);
-  engine::Tweens::to(
-      cover, [h] { return h ? h->alpha() : 0.0f; },
-      [h](float a) {
-        if (h) h->setAlpha(a);
-      },
-      0.0f, kFadeSeconds)
-      .onComplete([h] {
-        if (h) h->raycastTarget = false;
-      });
+  engine::tween::alpha(*cover, 0.0f, kFadeSeconds).onComplete([h] {
+    if (h) h->raycastTarget = false;
+  });
 }
 
 void AnalyticsManager::AcceptButton() {
@@ -146,13 +141,7 @@ void AnalyticsManager::AcceptButton() {
   SavePlayersAnswer();
   if (engine::UiImage* cover = fadeOut.get()) {
     cover->raycastTarget = true;  // no second press gets through
-    engine::Handle<engine::UiImage> h(cover);
-    engine::Tweens::to(
-        cover, [h] { return h ? h->alpha() : 1.0f; },
-        [h](float a) {
-          if (h) h->setAlpha(a);
-        },
-        1.0f, kFadeSeconds);
+    engine::tween::alpha(*cover, 1.0f, kFadeSeconds);
   }
   invoke("LoadGameplayScene", kFadeSeconds);
 }

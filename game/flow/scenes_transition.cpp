@@ -8,6 +8,7 @@
 #include "engine/core/random.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
+#include "engine/ui/ui_tweens.h"
 
 HW_COMPONENT(ScenesTransition);
 
@@ -140,10 +141,7 @@ void ScenesTransition::animateStrips(AnimationType kind) {
         ScreenPart& part = screenParts[kind == AnimationType::FadeTopDown ? count - 1 - k : k];
         engine::UiImage* im = part.im.get();
         if (!im) continue;
-        engine::Tweens::to(
-            im, [im] { return im->alpha(); }, [im](float a) { im->setAlpha(a); }, 0.0f, kStripDuration)
-            .delay(delay)
-            .onComplete(deactivate(part.gm));
+        engine::tween::alpha(*im, 0.0f, kStripDuration).delay(delay).onComplete(deactivate(part.gm));
         break;
       }
       default:
@@ -158,9 +156,7 @@ void ScenesTransition::fadeOut() {
   im->gameObject().setActive(true);
   im->setColor(kBlack);
   fadeTween_.kill();
-  fadeTween_ = engine::Tweens::to(
-                   im, [im] { return im->alpha(); }, [im](float a) { im->setAlpha(a); }, 0.0f, kFadeDuration)
-                   .onComplete(deactivate(&im->gameObject()));
+  fadeTween_ = engine::tween::alpha(*im, 0.0f, kFadeDuration).onComplete(deactivate(&im->gameObject()));
 }
 
 void ScenesTransition::ActivateFadeInAnimation(std::function<void()> onComplete) {
@@ -170,8 +166,7 @@ void ScenesTransition::ActivateFadeInAnimation(std::function<void()> onComplete)
     im->gameObject().setActive(true);
     im->setColor({0, 0, 0, 0});
     fadeTween_.kill();
-    fadeTween_ = engine::Tweens::to(
-        im, [im] { return im->alpha(); }, [im](float a) { im->setAlpha(a); }, 1.0f, kFadeDuration);
+    fadeTween_ = engine::tween::alpha(*im, 1.0f, kFadeDuration);
   }
   startRoutine(callAfter(kFadeInHandOver, std::move(onComplete)));
 }

@@ -8,6 +8,7 @@
 #include "engine/fx/offscreen.h"
 #include "engine/nav/nav_mesh_agent.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/render_tweens.h"
 #include "game/flow/gameplay_manager.h"
 #include "game/level/level_fx.h"
 #include "game/level/pig_look.h"
@@ -167,9 +168,7 @@ void PigBehaviour::ChangePigsColor(const engine::Color& c, float delay, float du
   playersColorChangeTween.kill();
   auto* r = pigsRenderer.get();
   if (!r) return;
-  engine::Tween t = engine::Tweens::to(
-      r, [r] { return r->material().color; }, [r](const engine::Color& col) { r->material().color = col; }, c,
-      duration);
+  engine::Tween t = engine::tween::color(*r, c, duration);
   t.ease(engine::Ease::InCubic);
   if (delay != 0) t.delay(delay);
   if (onComplete) t.onComplete(std::move(onComplete));

@@ -15,6 +15,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/render_tweens.h"
 #include "game/flow/gameplay_manager.h"
 #include "game/level/bot_ai.h"
 #include "game/level/level_fx.h"
@@ -260,9 +261,7 @@ void PlayerBehaviour::ChangePlayersColor(const engine::Color& c, float delay, fl
   playersColorChangeTween.kill();
   auto* body = mainPlayerRenderer.get();
   if (!body) return;
-  engine::Tween t = engine::Tweens::to(
-      body, [body] { return body->material().color; },
-      [body](const engine::Color& col) { body->material().color = col; }, c, duration);
+  engine::Tween t = engine::tween::color(*body, c, duration);
   t.ease(engine::Ease::InCubic);
   if (delay != 0) t.delay(delay);
   if (onComplete) t.onComplete(std::move(onComplete));

@@ -10,6 +10,7 @@
 #include "engine/core/world.h"
 #include "engine/fx/line_renderer.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/render_tweens.h"
 #include "engine/ui/ui.h"
 #include "game/flow/gameplay_manager.h"
 #include "game/level/bot_ai.h"
@@ -35,8 +36,6 @@ void collectBelow(engine::GameObject& root, std::vector<engine::Handle<T>>& out)
   out.clear();
   for (T* c : root.getComponentsInChildren<T>()) out.emplace_back(c);
 }
-
-engine::Color materialColor(engine::MeshRenderer& r) { return r.material().color; }
 
 }  // namespace
 
@@ -111,8 +110,7 @@ void StandardLevelLogic::StartGameplayButtonPressed() {
     for (auto* r : arrow->getComponentsInChildren<engine::MeshRenderer>()) {
       r->material().transparent = true;
       r->material().color.a = 0;
-      engine::Tweens::to(
-          r, [r] { return r->material().color.a; }, [r](float a) { r->material().color.a = a; }, 1.f, 0.5f);
+      engine::tween::alpha(*r, 1.f, 0.5f);
     }
   }
   if (!levelHasBots) {
@@ -235,12 +233,7 @@ void StandardLevelLogic::PlayerCollectedAllThePigs() {
   if (auto* cam = GameplayManager::mainCamera.get()) engine::tween::fieldOfView(*cam, currentCameraFov, 0.5f);
   if (auto* fence = zaborAroundBigMud.get(); fence && gameplaySettings) {
     for (auto& r : fence->partsRenderers) {
-      if (!r) continue;
-      auto* rr = r.get();
-      engine::Tweens::to(
-          rr, [rr] { return materialColor(*rr); }, [rr](const engine::Color& c) { rr->material().color = c; },
-          gameplaySettings->zaborHighlightColor, 0.2f)
-          .loops(6, engine::LoopType::Yoyo);
+      if (r) engine::tween::color(*r, gameplaySettings->zaborHighlightColor, 0.2f).loops(6, engine::LoopType::Yoyo);
     }
   }
   if (gameplaySettings && gameplaySettings->showMudDirectionTemplate)

@@ -6,6 +6,7 @@
 #include "engine/core/random.h"
 #include "engine/core/registry.h"
 #include "engine/ui/ui.h"
+#include "engine/ui/ui_tweens.h"
 #include "game/flow/gameplay_manager.h"
 #include "game/level/main_player_settings.h"
 #include "game/level/player_behaviour.h"
@@ -161,9 +162,7 @@ void UILogic::CompleteNextLevelImage(bool winOrLose) {
     const engine::Color to =
         winOrLose ? (currentLevelImage ? currentLevelImage->color : badge->color) : finishMapFailLevelsColor;
     nextLevelImageTween_.kill();
-    engine::Handle<engine::UiImage> h(badge);
-    nextLevelImageTween_ = engine::Tweens::to(
-        badge, [h] { return h->color; }, [h](const engine::Color& c) { h->setColor(c); }, to, 0.4f);
+    nextLevelImageTween_ = engine::tween::color(*badge, to, 0.4f);
   }
   if (nextLevelImageAnimation) nextLevelImageAnimation->play();
 }

@@ -11,6 +11,7 @@
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "engine/ui/ui.h"
+#include "engine/ui/ui_tweens.h"
 #include "game/ads/analytics_manager.h"
 #include "game/flow/gameplay_manager.h"
 #include "game/flow/scenes_transition.h"
@@ -99,11 +100,8 @@ engine::Routine UILogic::_FinishLevelUI(bool winOrLose, int _earnedMoney) {
   if (engine::UiImage* backdrop = finishScreenBackgroundImage.get()) {
     const float alpha = backdrop->color.a;
     SetAlpha(*backdrop, 0);
-    engine::Handle<engine::UiImage> h(backdrop);
     backdropTween_.kill();
-    backdropTween_ = engine::Tweens::fromTo(backdrop, 0.f, alpha, kBackdropFade, [h](float a) {
-      if (h) SetAlpha(*h, a);
-    });
+    backdropTween_ = engine::tween::alpha(*backdrop, alpha, kBackdropFade);
   }
   setActive(finishScreenBackground, true);
   co_await engine::waitSeconds(kBackdropFade);
