@@ -45,7 +45,8 @@ function(hw_test name dir)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
-  target_compile_definitions(${name} PRIVATE HOGWASH_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
+  target_compile_definitions(${name} PRIVATE HOGWASH_ASSETS_DIR="${CMAKE_SOURCE_DIR}/assets"
+                                             HOGWASH_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
                                              HOGWASH_BINARY="$<TARGET_FILE:hogwash>")
   add_dependencies(${name} hogwash)
   set(props TIMEOUT 300)

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <memory>
 
-#include "engine/fx/paint.h"
+#include "engine/fx/texture_paint.h"
 
 namespace engine {
 

@@ -13,7 +13,7 @@
 #include "engine/core/frame_capture.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
-#include "engine/fx/paint.h"
+#include "engine/fx/texture_paint.h"
 #include "engine/platform/platform.h"
 #include "engine/render/effects.h"
 #include "engine/render/mesh_renderer.h"

@@ -10,7 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
-#include "engine/fx/offscreen.h"
+#include "engine/fx/offscreen_indicator.h"
 
 namespace engine {
 

@@ -5,7 +5,7 @@
 #include "engine/core/random.h"
 #include "engine/core/registry.h"
 #include "engine/core/time.h"
-#include "engine/fx/offscreen.h"
+#include "engine/fx/offscreen_indicator.h"
 #include "engine/nav/nav_mesh_agent.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_tweens.h"
@@ -151,7 +151,7 @@ void PigBehaviour::PigWasWashed() {
 }
 
 void PigBehaviour::PigWasWashedByHose() {
-  // The wash-the-pigs level's logic counts its pigs; it arrives with the bonus levels.
+  // Two hits: muddy, half-clean, clean.
   currentPigsDirtState += 1;
   if (currentPigsDirtState == 1) {
     if (pigsMaterials.size() > 1 && pigsRenderer) pigsRenderer->setSharedMaterial(pigsMaterials[1]);

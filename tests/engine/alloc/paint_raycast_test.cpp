@@ -6,7 +6,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
-#include "engine/fx/paint.h"
+#include "engine/fx/texture_paint.h"
 #include "engine/fx/surface_uv.h"
 #include "engine/physics/physics.h"
 #include "tests/engine/alloc/alloc_counter.h"

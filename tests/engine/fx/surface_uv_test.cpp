@@ -6,7 +6,7 @@
 #include <iterator>
 
 #include "engine/core/world.h"
-#include "engine/fx/paint.h"
+#include "engine/fx/texture_paint.h"
 #include "tests/engine/fx/corner_mesh.h"
 
 using namespace engine;

@@ -8,7 +8,7 @@
 #include "engine/core/draw2d.h"
 #include "engine/core/frame_capture.h"
 #include "engine/fx/line_renderer.h"
-#include "engine/fx/paint.h"
+#include "engine/fx/texture_paint.h"
 #include "engine/fx/particles.h"
 #include "engine/platform/platform.h"
 #include "engine/render/renderer.h"

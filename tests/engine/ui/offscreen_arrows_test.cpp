@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "engine/fx/offscreen.h"
+#include "engine/fx/offscreen_indicator.h"
 #include "ui_fixture.h"
 
 using namespace engine;

@@ -1,4 +1,4 @@
-#include "engine/fx/offscreen.h"
+#include "engine/fx/offscreen_indicator.h"
 
 #include <algorithm>
 #include <cmath>

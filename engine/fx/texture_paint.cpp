@@ -1,4 +1,4 @@
-#include "engine/fx/paint.h"
+#include "engine/fx/texture_paint.h"
 
 #include <algorithm>
 #include <cmath>
