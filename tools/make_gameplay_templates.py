@@ -1,13 +1,12 @@
 #!/usr/bin/env python3
-"""Writes the gameplay templates (pigs, mud, fences, arrow) and the standard levels.
+"""Writes the gameplay templates (pigs, mud, fences, arrow).
 
 The visual models come from assets/templates/models/ (see make_farm_models.py); this script
-adds what makes them play: colliders, agents, behaviours, and places them in the levels.
-Run it again after changing a model or a level below: it rewrites the files it owns.
+adds what makes them play: colliders, agents, behaviours. The levels that place them are
+edited by hand. Run it through make_assets.py: it rewrites the files it owns.
 """
 import copy
 import json
-import math
 import os
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
@@ -192,135 +191,6 @@ def arrow_template():
     }
 
 
-# ---- levels -----------------------------------------------------------------------------
-
-DECOR = ["decor_tree", "decor_bush", "decor_hay_bale", "decor_stone"]
-
-
-def ring(n, radius, start=0.0):
-    return [(radius * math.sin(math.radians(start + 360 * i / n)), radius * math.cos(math.radians(start + 360 * i / n)))
-            for i in range(n)]
-
-
-def level(name, shape, radius, pigs, big_mud=None, fenced=False, small_muds=(), fences=(), spawn=None, dirt=1.4):
-    spawn = spawn or [0, 0, -radius * 0.6]
-    ground_mesh = {"type": "MeshRenderer", "mesh": "disc" if shape == "Round" else "box", "color": "#8fd16a",
-                   "castShadows": False}
-    nav = {"type": "NavGeometry"}
-    if shape == "Round":
-        ground_mesh.update({"radius": radius, "segments": 64})
-        nav.update({"shape": "Disc", "radius": radius, "segments": 48})
-        edge = {"name": "Field Edge", "position": [0, -0.26, 0],
-                "components": [{"type": "MeshRenderer", "mesh": "cylinder", "radius": radius + 0.6, "height": 0.5,
-                                "segments": 64, "color": "#c9a66b"}]}
-    else:
-        ground_mesh.update({"size": [2 * radius, 0.02, 2 * radius], "position": [0, -0.01, 0]})
-        ground_mesh.pop("position")
-        nav.update({"shape": "Box", "size": [2 * radius, 0.02, 2 * radius]})
-        edge = {"name": "Field Edge", "position": [0, -0.26, 0],
-                "components": [{"type": "MeshRenderer", "mesh": "box", "size": [2 * radius + 1.2, 0.5, 2 * radius + 1.2],
-                                "color": "#c9a66b"}]}
-    children = [
-        {"name": "Ground", "layer": 9, "components": [
-            ground_mesh, nav,
-            {"type": "BoxCollider", "center": [0, -0.1, 0], "size": [2 * radius + 2, 0.2, 2 * radius + 2]},
-            {"type": "NavMeshSurface", "agentRadius": 0.35},
-            {"type": "SurfaceAwake"}]},
-        edge,
-        {"name": "Edge Point", "position": [radius, 0, 0]},
-        {"name": "Complete Dirt", "components": [
-            {"type": "LineRenderer", "useWorldSpace": True, "alignment": "flat", "widthMultiplier": 0,
-             "color": "#4A2C17", "positions": [[-radius - 2, 0.06, 0], [radius + 2, 0.06, 0]]}]},
-    ]
-    if big_mud is not None:
-        children.append({"template": "templates/mud_big.json", "name": "Mud Big", "position": [big_mud[0], 0, big_mud[1]]})
-        if fenced:
-            children.append({"template": "templates/fence_big_mud.json", "name": "Fence Big Mud",
-                             "position": [big_mud[0], 0, big_mud[1]],
-                             "components": [{"type": "ZaborBehaviour", "bigMud": {"ref": "Mud Big"}}]})
-    for i, (x, z) in enumerate(small_muds):
-        children.append({"template": "templates/mud_small.json", "name": f"Mud Small {i + 1}", "position": [x, 0, z]})
-    for i, (x, z, yaw) in enumerate(fences):
-        children.append({"template": "templates/fence_simple.json", "name": f"Fence {i + 1}", "position": [x, 0, z],
-                         "rotation": [0, yaw, 0]})
-    for i, (x, z) in enumerate(pigs):
-        children.append({"template": "templates/pig.json", "name": f"Pig {i + 1}", "position": r3([x, 0, z])})
-    # Farm things round the field, outside it.
-    for i, (x, z) in enumerate(ring(14, radius + 2.6, start=11)):
-        kind = DECOR[i % len(DECOR)]
-        if shape == "Square":
-            s = (radius + 2.6) / max(abs(x), abs(z))
-            x, z = x * s, z * s
-        children.append({"template": f"templates/models/{kind}.json", "name": f"Decor {i + 1}",
-                         "position": r3([x, 0, z]), "rotation": [0, (i * 67) % 360, 0]})
-    return {
-        "name": name,
-        "components": [{"type": "StandardLevelLogic", "shapeType": shape, "dirtWidth": dirt,
-                        "mainPlayerSpawnPosition": r3(spawn), "levelEdgePoint": {"ref": "Edge Point"},
-                        "surfaceAwake": {"ref": "Ground"}, "completeDirt": {"ref": "Complete Dirt"}}],
-        "children": children,
-    }
-
-
-def scatter(n, radius, seed, keep_out=()):
-    """Pig places spread over the field, away from pools and the spawn."""
-    import random
-    rnd = random.Random(seed)
-    pts = []
-    tries = 0
-    while len(pts) < n and tries < 5000:
-        tries += 1
-        a = rnd.uniform(0, 2 * math.pi)
-        d = math.sqrt(rnd.uniform(0.05, 1)) * radius * 0.82
-        x, z = d * math.sin(a), d * math.cos(a)
-        if any((x - kx) ** 2 + (z - kz) ** 2 < kr * kr for kx, kz, kr in keep_out):
-            continue
-        if any((x - px) ** 2 + (z - pz) ** 2 < 1.6 ** 2 for px, pz in pts):
-            continue
-        pts.append((x, z))
-    return pts
-
-
-def main_levels():
-    out = []
-    # (shape, radius, pigs, big mud, fenced, small pools, simple fences)
-    plan = [
-        ("Round", 8, 4, (0, 3.5), False, [], []),
-        ("Round", 9, 6, (2.5, 3.5), False, [(-4, -1)], []),
-        ("Square", 9, 8, (0, 3.8), True, [(-5, -3)], []),
-        ("Round", 10, 10, (-3, 3.5), True, [(4.5, -2)], [(4, 5, 30)]),
-        ("Square", 10, 12, (3.5, 4), True, [(-5.5, -4), (-5, 4.5)], [(-2, 0, 90)]),
-        ("Round", 11, 14, (0, 5), True, [(-6, -2), (6, -2)], [(-4, 3, 60), (4, 3, -60)]),
-        ("Square", 11, 16, (-4, 4.5), True, [(5, 5), (5, -5)], [(2, 0, 0)]),
-        ("Round", 12, 20, (4, 4), True, [(-6, 3), (-3, -7)], [(-2, 5, 45), (6, -4, 90)]),
-        ("Square", 12, 24, (0, 5.5), True, [(-7, -6), (7, -6)], [(-5, 1, 90), (5, 1, 90)]),
-        ("Round", 13, 30, (-4.5, 5), True, [(6, 5), (6, -5), (-6, -5)], [(2, 2, 30), (-2, -3, -30)]),
-    ]
-    for i, (shape, r, n, mud, fenced, smalls, fences) in enumerate(plan):
-        keep = [(mud[0], mud[1], 4.6 if fenced else 3.0), (0, -r * 0.6, 2.0)]
-        keep += [(x, z, 1.8) for x, z in smalls] + [(x, z, 2.6) for x, z, _ in fences]
-        pigs = scatter(n, r, seed=100 + i, keep_out=keep)
-        out.append(level(f"LEVEL {i + 1}", shape, r, pigs, mud, fenced, smalls, fences))
-    return out
-
-
-def random_levels():
-    plan = [
-        ("Round", 10, 12, (3, 3), True, [(-5, -2)], [(-3, 4, 20)]),
-        ("Square", 10, 14, (-3, 4), True, [(5, -4)], [(3, 2, 90)]),
-        ("Round", 11, 18, (0, 5), True, [(-6, 0), (6, 0)], [(0, 0, 90)]),
-        ("Square", 11, 20, (4, 5), True, [(-5, 5), (-5, -5)], [(-1, 1, 45)]),
-        ("Round", 12, 24, (-4, 4), True, [(6, 3), (0, -7)], [(3, -1, 0), (-5, -3, 60)]),
-    ]
-    out = []
-    for i, (shape, r, n, mud, fenced, smalls, fences) in enumerate(plan):
-        keep = [(mud[0], mud[1], 4.6), (0, -r * 0.6, 2.0)]
-        keep += [(x, z, 1.8) for x, z in smalls] + [(x, z, 2.6) for x, z, _ in fences]
-        pigs = scatter(n, r, seed=500 + i, keep_out=keep)
-        out.append(level(f"LEVEL R{i + 1}", shape, r, pigs, mud, fenced, smalls, fences))
-    return out
-
-
 if __name__ == "__main__":
     write("templates/pig.json", pig_template())
     write("templates/player.json", player_template())
@@ -329,7 +199,3 @@ if __name__ == "__main__":
     write("templates/fence_big_mud.json", fence_big_template())
     write("templates/fence_simple.json", fence_simple_template())
     write("templates/mud_arrow.json", arrow_template())
-    for i, lv in enumerate(main_levels()):
-        write(f"levels/main/level_{i + 1:02d}.json", lv)
-    for i, lv in enumerate(random_levels()):
-        write(f"levels/random/random_{i + 1:02d}.json", lv)
