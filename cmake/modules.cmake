@@ -30,8 +30,9 @@ function(hw_module name dir)
   endif()
 endfunction()
 
-# hw_test(NAME DIR LIBS...): one GoogleTest binary over every .cpp below DIR.
-# HW_TEST_ENV_<NAME> adds environment settings for that binary's tests.
+# hw_test(NAME DIR LIBS...): one GoogleTest binary over every .cpp below DIR. Its
+# tests find their own data under tests/fixtures (HOGWASH_FIXTURES_DIR) and nothing
+# of the game. HW_TEST_ENV_<NAME> adds environment settings for that binary's tests.
 function(hw_test name dir)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
   if(NOT srcs)
@@ -45,13 +46,21 @@ function(hw_test name dir)
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
-  target_compile_definitions(${name} PRIVATE HOGWASH_ASSETS_DIR="${CMAKE_SOURCE_DIR}/assets"
-                                             HOGWASH_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
-                                             HOGWASH_BINARY="$<TARGET_FILE:hogwash>")
-  add_dependencies(${name} hogwash)
+  target_compile_definitions(${name} PRIVATE HOGWASH_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
   set(props TIMEOUT 300)
   if(HW_TEST_ENV_${name})
     list(APPEND props ENVIRONMENT "${HW_TEST_ENV_${name}}")
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${props})
+endfunction()
+
+# hw_game_test(NAME DIR LIBS...): hw_test for the game's tests, which may also read the
+# shipped assets (HOGWASH_ASSETS_DIR) and run the program (HOGWASH_BINARY).
+function(hw_game_test name dir)
+  hw_test(${name} ${dir} ${ARGN})
+  if(TARGET ${name})
+    target_compile_definitions(${name} PRIVATE HOGWASH_ASSETS_DIR="${CMAKE_SOURCE_DIR}/assets"
+                                               HOGWASH_BINARY="$<TARGET_FILE:hogwash>")
+    add_dependencies(${name} hogwash)
+  endif()
 endfunction()

@@ -5,66 +5,52 @@
 
 #include "engine/anim/animator.h"
 #include "engine/anim/clip_player.h"
+#include "engine/core/guard.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 
 namespace engine {
 namespace {
 
+// Each world's animated objects, stepped by a hook of that world.
 struct State {
   std::vector<Animator*> animators;
   std::vector<ClipPlayer*> players;
   std::vector<Handle<Animator>> animatorPass;  // reused each frame
   std::vector<Handle<ClipPlayer>> playerPass;
-  World* world = nullptr;
+  World& world;
   int hook = 0;
+  explicit State(World& w) : world(w) {
+    hook = w.addHook(Phase::Animate, [] { AnimationSystem::update(); });
+  }
+  ~State() { world.removeHook(hook); }
 };
-State& state() {
-  static State* s = new State;
-  return *s;
+
+State* existing() {
+  World* w = World::currentOrNull();
+  return w ? w->findSystem<State>() : nullptr;
 }
 
-// The hook lives in the world that was current when the first animated object
-// was enabled, and leaves once nothing is listed (a world's teardown disables all).
-void attach() {
-  State& s = state();
-  World* w = World::currentOrNull();
-  if (!w || (s.world == w && s.hook)) return;
-  s.world = w;
-  s.hook = w->addHook(Phase::Animate, [] { AnimationSystem::update(); });
-}
-void detachIfIdle() {
-  State& s = state();
-  if (!s.animators.empty() || !s.players.empty() || !s.hook) return;
-  if (World::currentOrNull() == s.world && s.world) s.world->removeHook(s.hook);
-  s.world = nullptr;
-  s.hook = 0;
+template <class T>
+void addOnce(std::vector<T*>& v, T* item) {
+  if (std::find(v.begin(), v.end(), item) == v.end()) v.push_back(item);
 }
 
 }  // namespace
 
-void AnimationSystem::add(Animator* a) {
-  auto& v = state().animators;
-  if (std::find(v.begin(), v.end(), a) == v.end()) v.push_back(a);
-  attach();
-}
+void AnimationSystem::add(Animator* a) { addOnce(World::current().system<State>().animators, a); }
 void AnimationSystem::remove(Animator* a) {
-  std::erase(state().animators, a);
-  detachIfIdle();
+  if (State* s = existing()) std::erase(s->animators, a);
 }
-void AnimationSystem::add(ClipPlayer* p) {
-  auto& v = state().players;
-  if (std::find(v.begin(), v.end(), p) == v.end()) v.push_back(p);
-  attach();
-}
+void AnimationSystem::add(ClipPlayer* p) { addOnce(World::current().system<State>().players, p); }
 void AnimationSystem::remove(ClipPlayer* p) {
-  std::erase(state().players, p);
-  detachIfIdle();
+  if (State* s = existing()) std::erase(s->players, p);
 }
 
 void AnimationSystem::update() {
-  State& s = state();
-  World* w = World::currentOrNull();
+  State* state = existing();
+  if (!state) return;
+  State& s = *state;
   // Handles, so an event that disables or destroys an animated object is safe.
   s.animatorPass.assign(s.animators.begin(), s.animators.end());
   for (auto& h : s.animatorPass) {
@@ -75,20 +61,14 @@ void AnimationSystem::update() {
       a->step(dt);
       if (Animator* still = h.get()) still->applyPose();
     };
-    if (w)
-      w->guarded("Animator", a, run);
-    else
-      run();
+    guarded("Animator", a, run);
   }
   s.playerPass.assign(s.players.begin(), s.players.end());
   for (auto& h : s.playerPass) {
     ClipPlayer* p = h.get();
     if (!p || !p->isActiveAndEnabled()) continue;
     float dt = p->unscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime();
-    if (w)
-      w->guarded("ClipPlayer", p, [&] { p->step(dt); });
-    else
-      p->step(dt);
+    guarded("ClipPlayer", p, [&] { p->step(dt); });
   }
 }
 

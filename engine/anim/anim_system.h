@@ -1,6 +1,6 @@
 #pragma once
 // Runs every enabled animator and clip player once per frame, after tweens and
-// timers, through a hook in the current world. Internal to the animation module.
+// timers, through a hook in their world. Internal to the animation module.
 namespace engine {
 
 class Animator;
@@ -12,7 +12,7 @@ class AnimationSystem {
   static void remove(Animator* a);
   static void add(ClipPlayer* p);
   static void remove(ClipPlayer* p);
-  // One update of everything listed; the world hook calls it.
+  // One update of everything listed in the current world; its hook calls it.
   static void update();
 };
 

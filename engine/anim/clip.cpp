@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "engine/core/guard.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 
@@ -140,7 +141,6 @@ void ClipBinding::apply(float t, float weight, const std::function<void(float)>*
 }
 
 bool sendEvent(GameObject& go, const std::string& method) {
-  World* w = World::currentOrNull();
   bool found = false;
   // Copy of the pointers: a handler may add components.
   Handle<GameObject> self(&go);
@@ -149,10 +149,7 @@ bool sendEvent(GameObject& go, const std::string& method) {
     Component* c = go.components()[i].get();
     if (!c->type() || !c->type()->methods.count(method)) continue;
     found = true;
-    if (w)
-      w->guarded("animation event", c, [&] { c->invokeMethod(method); });
-    else
-      c->invokeMethod(method);
+    guarded("animation event", c, [&] { c->invokeMethod(method); });
   }
   return found;
 }

@@ -4,29 +4,27 @@
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "engine/core/enabled_list.h"
 #include "engine/core/registry.h"
 
 namespace engine {
 HW_COMPONENT(Camera);
 
 namespace {
-std::vector<Camera*>& cameras() {
-  static std::vector<Camera*> c;
-  return c;
-}
+using Cameras = EnabledList<Camera>;  // by depth
 }  // namespace
 
 void Camera::OnEnable() {
-  auto& c = cameras();
+  auto& c = Cameras::edit();
   c.push_back(this);
   std::stable_sort(c.begin(), c.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
 }
-void Camera::OnDisable() { std::erase(cameras(), this); }
+void Camera::OnDisable() { Cameras::remove(this); }
 
-const std::vector<Camera*>& Camera::all() { return cameras(); }
+const std::vector<Camera*>& Camera::all() { return Cameras::current(); }
 
 Camera* Camera::main() {
-  for (Camera* c : cameras())
+  for (Camera* c : Cameras::current())
     if (c->isMain) return c;
   return nullptr;
 }

@@ -8,16 +8,16 @@
 namespace engine {
 
 struct Quad2D {
-  Vec2 min{0}, max{0};          // screen pixels
-  Vec2 uvMin{0}, uvMax{1};      // texture coordinates, v up
+  Vec2 min{0}, max{0};      // screen pixels
+  Vec2 uvMin{0}, uvMax{1};  // texture coordinates, v up
   Color color{1, 1, 1, 1};
-  int texture = 0;              // TextureStore id; 0 is white
-  float rotation = 0;           // degrees about the quad's centre
+  int texture = 0;     // TextureStore id; 0 is white
+  float rotation = 0;  // degrees about the quad's centre
 };
 
 class DrawList2D {
  public:
-  static std::vector<Quad2D>& quads();  // cleared by the world at the start of each frame's drawing
+  static std::vector<Quad2D>& quads();  // the current world's, cleared at the start of each frame's drawing
   static void add(const Quad2D& q) { quads().push_back(q); }
 };
 

@@ -2,6 +2,9 @@
 
 #include <map>
 
+#include "engine/core/draw2d.h"
+#include "engine/core/world.h"
+
 namespace engine {
 namespace {
 struct Store {
@@ -47,8 +50,16 @@ int TextureStore::count() { return static_cast<int>(store().images.size()); }
 
 #include "engine/core/draw2d.h"
 namespace engine {
+namespace {
+struct FrameQuads {
+  std::vector<Quad2D> items;
+};
+}  // namespace
+
+// The current world's quads; with no world, a list nothing draws.
 std::vector<Quad2D>& DrawList2D::quads() {
-  static std::vector<Quad2D>* q = new std::vector<Quad2D>;
-  return *q;
+  if (World* w = World::currentOrNull()) return w->system<FrameQuads>().items;
+  static auto* none = new std::vector<Quad2D>;
+  return *none;
 }
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <typeinfo>
 
+#include "engine/core/guard.h"
 #include "engine/core/registry.h"
 #include "engine/core/routine.h"
 #include "engine/core/timers.h"
@@ -230,7 +231,7 @@ void GameObject::refreshActive(bool parentActive) {
     for (auto& c : components_) {
       if (c->enabledCalled_) {
         c->enabledCalled_ = false;
-        w.guarded("OnDisable", c.get(), [&] { c->OnDisable(); });
+        guarded("OnDisable", c.get(), [&] { c->OnDisable(); });
       }
       w.routines().stopAll(c.get());
     }
@@ -256,11 +257,11 @@ void Component::setEnabled(bool e) {
   World& w = World::current();
   if (e && !enabledCalled_) {
     enabledCalled_ = true;
-    w.guarded("OnEnable", this, [&] { OnEnable(); });
+    guarded("OnEnable", this, [&] { OnEnable(); });
     if (!started_) w.registerCallbacks(this);
   } else if (!e && enabledCalled_) {
     enabledCalled_ = false;
-    w.guarded("OnDisable", this, [&] { OnDisable(); });
+    guarded("OnDisable", this, [&] { OnDisable(); });
   }
 }
 

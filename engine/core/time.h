@@ -1,21 +1,22 @@
 #pragma once
-// Game time as the frame sees it. Inside a fixed step the frame time is the fixed step.
+// Game time as the frame sees it: the clock of the current world (an idle clock when
+// none runs). Inside a fixed step the frame time is the fixed step.
 namespace engine {
 
 class Time {
  public:
-  static float time() { return static_cast<float>(s_.time); }                     // scaled game time since start
-  static float deltaTime() { return s_.inFixed ? s_.fixedDelta : s_.delta; }
-  static float unscaledDeltaTime() { return s_.unscaledDelta; }
-  static float unscaledTime() { return static_cast<float>(s_.unscaledTime); }      // real seconds since start
-  static float realtimeSinceStartup() { return static_cast<float>(s_.unscaledTime); }
-  static float fixedDeltaTime() { return s_.fixedDelta; }
-  static float timeScale() { return s_.scale; }
-  static int frameCount() { return s_.frame; }
-  static bool inFixedStep() { return s_.inFixed; }
+  static float time() { return static_cast<float>(s_->time); }  // scaled game time since start
+  static float deltaTime() { return s_->inFixed ? s_->fixedDelta : s_->delta; }
+  static float unscaledDeltaTime() { return s_->unscaledDelta; }
+  static float unscaledTime() { return static_cast<float>(s_->unscaledTime); }  // real seconds since start
+  static float realtimeSinceStartup() { return static_cast<float>(s_->unscaledTime); }
+  static float fixedDeltaTime() { return s_->fixedDelta; }
+  static float timeScale() { return s_->scale; }
+  static int frameCount() { return s_->frame; }
+  static bool inFixedStep() { return s_->inFixed; }
 
-  static void setTimeScale(float s) { s_.scale = s; }
-  static void setFixedDeltaTime(float d) { s_.fixedDelta = d; }
+  static void setTimeScale(float s) { s_->scale = s; }
+  static void setFixedDeltaTime(float d) { s_->fixedDelta = d; }
   static constexpr float kMaxDelta = 1.0f / 3.0f;  // a long stall never turns into a huge step
 
  private:
@@ -29,7 +30,8 @@ class Time {
     bool inFixed;
   };
   static constexpr State kStart{0, 0, 0, 0, 0.02f, 1.0f, 0, 0, false};
-  static inline State s_ = kStart;
+  static inline State idle_ = kStart;
+  static inline State* s_ = &idle_;
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/guard.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/core/time.h"
@@ -26,15 +27,12 @@ void Timers::invokeRepeating(Component* c, const std::string& method, float dela
 }
 
 void Timers::cancel(const Component* c, const std::string& method) {
-  std::erase_if(timers_, [&](const Timer& t) {
-    return t.target.get() == c && (method.empty() || t.method == method);
-  });
+  std::erase_if(timers_, [&](const Timer& t) { return t.target.get() == c && (method.empty() || t.method == method); });
 }
 
 bool Timers::isInvoking(const Component* c, const std::string& method) const {
-  return std::any_of(timers_.begin(), timers_.end(), [&](const Timer& t) {
-    return t.target.get() == c && (method.empty() || t.method == method);
-  });
+  return std::any_of(timers_.begin(), timers_.end(),
+                     [&](const Timer& t) { return t.target.get() == c && (method.empty() || t.method == method); });
 }
 
 void Timers::update() {
@@ -59,7 +57,7 @@ void Timers::update() {
     }
     Component* c = target.get();
     if (!c) continue;
-    World::current().guarded("timer", c, [&] { c->invokeMethod(method); });
+    guarded("timer", c, [&] { c->invokeMethod(method); });
   }
 }
 

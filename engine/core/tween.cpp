@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/camera.h"
+#include "engine/core/guard.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 
@@ -137,10 +138,7 @@ void Tweens::flushFree() {
 template <class F>
 void Tweens::call(const Slot& s, const char* where, F& fn) {
   ++running_;
-  if (World* w = World::currentOrNull())
-    w->guarded(where, asComponent(s.target), fn);
-  else
-    fn();
+  guarded(where, asComponent(s.target), fn);
   --running_;
 }
 

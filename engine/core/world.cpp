@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include "engine/core/assets.h"
 #include "engine/core/draw2d.h"
+#include "engine/core/guard.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
@@ -16,18 +18,29 @@
 namespace engine {
 namespace {
 World* g_current = nullptr;
+// Every live world, oldest first; the newest is current.
+std::vector<World*>& alive() {
+  static auto* v = new std::vector<World*>;
+  return *v;
+}
+}  // namespace
+
+void World::makeCurrent(World* w) {
+  g_current = w;
+  Time::s_ = w ? &w->clock_ : &Time::idle_;
 }
 
 World::World()
     : routines_(std::make_unique<Scheduler>()),
       timers_(std::make_unique<Timers>()),
       tweens_(std::make_unique<Tweens>()) {
-  previous_ = g_current;
-  g_current = this;
-  Time::s_ = Time::kStart;
+  alive().push_back(this);
+  makeCurrent(this);
 }
 
 World::~World() {
+  // The world is current while it tears down, so callbacks and systems reach it.
+  makeCurrent(this);
   routines_->clear();
   tweens_->clear();
   timers_->clear();
@@ -36,7 +49,9 @@ World::~World() {
   for (GameObject* r : roots) {
     destroyTree(r);
   }
-  g_current = previous_;
+  destroySystems();
+  std::erase(alive(), this);
+  makeCurrent(alive().empty() ? nullptr : alive().back());
 }
 
 World& World::current() {
@@ -44,6 +59,20 @@ World& World::current() {
   return *g_current;
 }
 World* World::currentOrNull() { return g_current; }
+
+size_t World::newSystemSlot() {
+  static size_t next = 0;
+  return next++;
+}
+
+void World::destroySystems() {
+  while (!systemOrder_.empty()) {
+    SystemSlot& s = systems_[systemOrder_.back()];
+    systemOrder_.pop_back();
+    void* state = std::exchange(s.state, nullptr);
+    s.destroy(state);
+  }
+}
 
 GameObject* World::create(const std::string& name, Transform* parent) {
   auto* go = new GameObject(name);
@@ -125,14 +154,6 @@ void World::registerCallbacks(Component* c) {
   if (c->callbacks_ & kCbFixedUpdate) fixedList_.push_back(c);
   if (c->callbacks_ & kCbLateUpdate) lateList_.push_back(c);
   if (c->callbacks_ & kCbOnGUI) guiList_.push_back(c);
-}
-
-void World::reportException(const char* where, const Component* c, const std::exception* e) {
-  std::string msg = std::string("exception in ") + where;
-  if (c) msg += " of " + c->typeName() + " on '" + c->name() + "'";
-  msg += ": ";
-  msg += e ? e->what() : "unknown exception";
-  Log::warning(msg);
 }
 
 void World::destroy(GameObject* go, float delay) {
@@ -305,16 +326,16 @@ void World::each(std::vector<Component*>& list, F&& f) {
 }
 
 void World::fixedStep() {
-  Time::s_.inFixed = true;
+  clock_.inFixed = true;
   each(fixedList_, [&](Component* c) { guarded("FixedUpdate", c, [&] { c->FixedUpdate(); }); });
   runHooks(Phase::PhysicsStep);
   runHooks(Phase::AfterFixed);
   routines_->resumeFixed();
-  Time::s_.inFixed = false;
+  clock_.inFixed = false;
 }
 
 void World::frame(float realDelta) {
-  auto& s = Time::s_;
+  auto& s = clock_;
   s.unscaledDelta = realDelta;
   s.unscaledTime += realDelta;
   s.delta = std::min(realDelta, Time::kMaxDelta) * s.scale;

@@ -1,12 +1,41 @@
 #pragma once
 // The running world: objects, scenes by build index and the frame.
+//
+// Who owns what. A World owns everything that describes what is in it and what
+// happens in its frames:
+//   - its object tree, the per-callback lists the frame walks, the destroy queues
+//     and the scene list;
+//   - its frame clock (what Time reads), routines, timers and tweens;
+//   - the state of the engine systems that work on its objects, kept through
+//     system<T>(): the lists of enabled cameras, lights, mesh, sprite and line
+//     renderers, particle systems, paint targets and off-screen targets
+//     (EnabledList), the interface quads of the frame, the animation and
+//     interface passes. Made on first use, it dies with the world, after its
+//     objects. Physics and navigation also keep one simulation per World
+//     (PhysicsWorld::of, NavWorld::of), which they free once it holds nothing.
+//
+// The process owns only what no world can: object identities (the handle table,
+// so a handle reads as none whichever world its object lived in, and asset
+// prototypes that live in no world), the asset cache, the random generator, the
+// log, the pointer device (Input), the screen and the renderer's GL resources.
+//
+// One world is current at a time: the newest one alive. Static accessors such as
+// Time::time() or MeshRenderer::all() answer for the current world (an idle clock
+// and empty lists when none runs).
+//
+//   engine::World world;
+//   world.setScenes({"scenes/launch.json", "scenes/gameplay.json"});
+//   world.loadSceneNow(0);
+//   while (running) world.frame(1.0f / 60);
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/object.h"
+#include "engine/core/time.h"
 
 namespace engine {
 
@@ -81,28 +110,29 @@ class World {
   Timers& timers() { return *timers_; }
   Tweens& tweens() { return *tweens_; }
 
-  // Internal: called by GameObject when placed, activated or changed.
+  // This world's state of an engine system: made on first use (from World& when T
+  // takes one, else by default), destroyed with the world after its objects, newest
+  // first.
+  template <class T>
+  T& system();
+  // This world's T, or null when none was made yet.
+  template <class T>
+  T* findSystem() const;
+  // The current world's T; an empty T that stays empty when no world runs.
+  template <class T>
+  static const T& currentSystem();
+
+ private:
+  friend class GameObject;
+  friend class Component;
+  friend class Transform;
+  friend class TemplateBuilder;
+  static void makeCurrent(World* w);
+  // Called as objects are placed, activated or enabled.
   void awaken(GameObject* go);
   void awakenMarked(GameObject* go);  // awaken() below the marking, for the tree's own objects
   static void markActiveBelow(GameObject* go, std::vector<Transform*>& scratch);
   void registerCallbacks(Component* c);
-  void reportException(const char* where, const Component* c, const std::exception* e);
-  // Runs fn and turns an escaping exception into a warning naming where it came from.
-  template <class F>
-  void guarded(const char* where, const Component* c, F&& fn) {
-    try {
-      fn();
-    } catch (const std::exception& e) {
-      reportException(where, c, &e);
-    } catch (...) {
-      reportException(where, c, nullptr);
-    }
-  }
-
- private:
-  friend class GameObject;
-  friend class Transform;
-  friend class TemplateBuilder;
   template <class F>
   void each(std::vector<Component*>& list, F&& f);
   void addRoot(GameObject* go);
@@ -135,7 +165,50 @@ class World {
   std::unique_ptr<Scheduler> routines_;
   std::unique_ptr<Timers> timers_;
   std::unique_ptr<Tweens> tweens_;
-  World* previous_ = nullptr;
+  Time::State clock_ = Time::kStart;
+
+  struct SystemSlot {
+    void* state = nullptr;
+    void (*destroy)(void*) = nullptr;
+  };
+  static size_t newSystemSlot();
+  template <class T>
+  static size_t systemSlot() {
+    static const size_t slot = newSystemSlot();
+    return slot;
+  }
+  void destroySystems();
+  std::vector<SystemSlot> systems_;  // by slot
+  std::vector<size_t> systemOrder_;  // slots in the order they were made
 };
+
+template <class T>
+T& World::system() {
+  const size_t slot = systemSlot<T>();
+  if (slot >= systems_.size()) systems_.resize(slot + 1);
+  SystemSlot& s = systems_[slot];
+  if (!s.state) {
+    if constexpr (std::is_constructible_v<T, World&>)
+      s.state = new T(*this);
+    else
+      s.state = new T();
+    s.destroy = [](void* p) { delete static_cast<T*>(p); };
+    systemOrder_.push_back(slot);
+  }
+  return *static_cast<T*>(s.state);
+}
+
+template <class T>
+T* World::findSystem() const {
+  const size_t slot = systemSlot<T>();
+  return slot < systems_.size() ? static_cast<T*>(systems_[slot].state) : nullptr;
+}
+
+template <class T>
+const T& World::currentSystem() {
+  static const T none{};
+  if (World* w = currentOrNull()) return w->system<T>();
+  return none;
+}
 
 }  // namespace engine

@@ -3,44 +3,48 @@
 #include <algorithm>
 
 #include "engine/core/registry.h"
+#include "engine/core/world.h"
 
 namespace engine {
 HW_COMPONENT(LineRenderer);
 
 namespace {
-struct LineRegistry {
-  std::vector<LineRenderer*> active;
-  uint64_t version = 0;
+// Each world's enabled lines; a line knows its place, so leaving costs O(1).
+struct ActiveLines {
+  std::vector<LineRenderer*> items;
 };
-LineRegistry& reg() {
-  static auto* r = new LineRegistry;
-  return *r;
-}
+// Grows with every change of any line in any world: caches compare it, and a
+// new world never starts it again from a value they have seen.
+uint64_t g_version = 0;
 }  // namespace
 
-const std::vector<LineRenderer*>& LineRenderer::active() { return reg().active; }
-uint64_t LineRenderer::globalVersion() { return reg().version; }
+const std::vector<LineRenderer*>& LineRenderer::active() { return World::currentSystem<ActiveLines>().items; }
+uint64_t LineRenderer::globalVersion() { return g_version; }
 
 void LineRenderer::OnEnable() {
-  activeIndex_ = static_cast<int>(reg().active.size());
-  reg().active.push_back(this);
-  ++reg().version;
+  auto& v = World::current().system<ActiveLines>().items;
+  activeIndex_ = static_cast<int>(v.size());
+  v.push_back(this);
+  ++g_version;
 }
 
 void LineRenderer::OnDisable() {
-  auto& v = reg().active;
-  if (activeIndex_ >= 0 && activeIndex_ < static_cast<int>(v.size()) && v[activeIndex_] == this) {
-    v[activeIndex_] = v.back();
-    v[activeIndex_]->activeIndex_ = activeIndex_;
-    v.pop_back();
+  World* w = World::currentOrNull();
+  if (ActiveLines* lines = w ? w->findSystem<ActiveLines>() : nullptr) {
+    auto& v = lines->items;
+    if (activeIndex_ >= 0 && activeIndex_ < static_cast<int>(v.size()) && v[activeIndex_] == this) {
+      v[activeIndex_] = v.back();
+      v[activeIndex_]->activeIndex_ = activeIndex_;
+      v.pop_back();
+    }
   }
   activeIndex_ = -1;
-  ++reg().version;
+  ++g_version;
 }
 
 void LineRenderer::changed(int firstIndex) {
   ++version_;
-  ++reg().version;
+  ++g_version;
   if (firstIndex < settled_) {
     settled_ = 0;
     ++invalidations_;

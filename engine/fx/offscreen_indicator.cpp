@@ -3,25 +3,23 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/enabled_list.h"
 #include "engine/core/registry.h"
 
 namespace engine {
 HW_COMPONENT(OffscreenTarget);
 
 namespace {
-std::vector<OffscreenTarget*>& targets() {
-  static auto* v = new std::vector<OffscreenTarget*>;
-  return *v;
-}
+using Targets = EnabledList<OffscreenTarget>;
 std::vector<OffscreenArrow>& buffer() {
   static auto* v = new std::vector<OffscreenArrow>;
   return *v;
 }
 }  // namespace
 
-const std::vector<OffscreenTarget*>& OffscreenTarget::active() { return targets(); }
-void OffscreenTarget::OnEnable() { targets().push_back(this); }
-void OffscreenTarget::OnDisable() { std::erase(targets(), this); }
+const std::vector<OffscreenTarget*>& OffscreenTarget::active() { return Targets::current(); }
+void OffscreenTarget::OnEnable() { Targets::edit().push_back(this); }
+void OffscreenTarget::OnDisable() { Targets::remove(this); }
 
 OffscreenArrow OffscreenIndicator::arrowFor(const Camera& camera, const Vec3& world, float margin) {
   OffscreenArrow a;
@@ -56,7 +54,7 @@ OffscreenArrow OffscreenIndicator::arrowFor(const Camera& camera, const Vec3& wo
 std::span<const OffscreenArrow> OffscreenIndicator::arrows(const Camera& camera, float margin, bool includeOnScreen) {
   auto& out = buffer();
   out.clear();
-  for (OffscreenTarget* t : targets()) {
+  for (OffscreenTarget* t : Targets::current()) {
     if (!t->isActiveAndEnabled()) continue;
     OffscreenArrow a = arrowFor(camera, t->transform().position() + t->offset, margin);
     if (a.onScreen && !includeOnScreen) continue;

@@ -12,10 +12,10 @@ namespace engine {
 HW_COMPONENT(ParticleSystem);
 
 namespace {
-std::vector<ParticleSystem*>& activeList() {
-  static auto* v = new std::vector<ParticleSystem*>;
-  return *v;
-}
+// Each world's enabled systems; a system knows its place, so leaving costs O(1).
+struct ActiveSystems {
+  std::vector<ParticleSystem*> items;
+};
 
 constexpr float kGravity = 9.81f;
 constexpr float kJustStarted = -1e-6f;
@@ -36,7 +36,7 @@ bool anyChildSystem(const GameObject& go, F&& f) {
 
 float FloatRange::pick() const { return min == max ? min : Random::range(min, max); }
 
-const std::vector<ParticleSystem*>& ParticleSystem::active() { return activeList(); }
+const std::vector<ParticleSystem*>& ParticleSystem::active() { return World::currentSystem<ActiveSystems>().items; }
 
 void ParticleSystem::reserve() {
   int n = std::max(0, maxParticles);
@@ -53,8 +53,9 @@ void ParticleSystem::Awake() {
 }
 
 void ParticleSystem::OnEnable() {
-  activeIndex_ = static_cast<int>(activeList().size());
-  activeList().push_back(this);
+  auto& active = World::current().system<ActiveSystems>().items;
+  activeIndex_ = static_cast<int>(active.size());
+  active.push_back(this);
   // A child system also starts with a parent system that has just started.
   bool parentStarted = false;
   for (Transform* t = transform().parent(); t && !parentStarted; t = t->parent())
@@ -63,11 +64,14 @@ void ParticleSystem::OnEnable() {
 }
 
 void ParticleSystem::OnDisable() {
-  auto& v = activeList();
-  if (activeIndex_ >= 0 && activeIndex_ < static_cast<int>(v.size()) && v[activeIndex_] == this) {
-    v[activeIndex_] = v.back();
-    v[activeIndex_]->activeIndex_ = activeIndex_;
-    v.pop_back();
+  World* w = World::currentOrNull();
+  if (ActiveSystems* active = w ? w->findSystem<ActiveSystems>() : nullptr) {
+    auto& v = active->items;
+    if (activeIndex_ >= 0 && activeIndex_ < static_cast<int>(v.size()) && v[activeIndex_] == this) {
+      v[activeIndex_] = v.back();
+      v[activeIndex_]->activeIndex_ = activeIndex_;
+      v.pop_back();
+    }
   }
   activeIndex_ = -1;
   // A switched-off effect is over: nothing lingers to be drawn when it comes back.

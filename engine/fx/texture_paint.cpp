@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/enabled_list.h"
 #include "engine/core/registry.h"
 
 namespace engine {
@@ -42,20 +43,10 @@ uint8_t toByte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 
 
 void PaintTarget::Awake() { ensureImage(); }
 
-namespace {
-std::vector<PaintTarget*>& paintTargets() {
-  static auto* v = new std::vector<PaintTarget*>;
-  return *v;
-}
-}  // namespace
-
-const std::vector<PaintTarget*>& PaintTarget::active() { return paintTargets(); }
-void PaintTarget::OnEnable() {
-  if (std::find(paintTargets().begin(), paintTargets().end(), this) == paintTargets().end())
-    paintTargets().push_back(this);
-}
-void PaintTarget::OnDisable() { std::erase(paintTargets(), this); }
-PaintTarget::~PaintTarget() { std::erase(paintTargets(), this); }
+const std::vector<PaintTarget*>& PaintTarget::active() { return EnabledList<PaintTarget>::current(); }
+void PaintTarget::OnEnable() { EnabledList<PaintTarget>::add(this); }
+void PaintTarget::OnDisable() { EnabledList<PaintTarget>::remove(this); }
+PaintTarget::~PaintTarget() { EnabledList<PaintTarget>::remove(this); }
 
 void PaintTarget::ensureImage() {
   if (image_ && image_->width == width && image_->height == height) return;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <utility>
 
+#include "engine/core/guard.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
@@ -710,7 +711,7 @@ void PhysicsWorld::notify(const Handle<GameObject>& target, const Handle<Collide
     if (!go || !o || i >= go->components().size()) return;
     Component* c = go->components()[i].get();
     if (!c->isActiveAndEnabled()) continue;
-    world_.guarded("OnTriggerEnter", c, [&] { c->OnTriggerEnter(*o); });
+    guarded("OnTriggerEnter", c, [&] { c->OnTriggerEnter(*o); });
   }
 }
 

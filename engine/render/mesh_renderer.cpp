@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/enabled_list.h"
 #include "engine/core/image.h"
 #include "engine/core/registry.h"
 
@@ -12,18 +13,13 @@ HW_COMPONENT(SpriteRenderer);
 
 namespace {
 template <class T>
-std::vector<T*>& listOf() {
-  static std::vector<T*> v;
-  return v;
-}
-template <class T>
 void enlist(T* c, bool& listed) {
-  if (!listed) listOf<T>().push_back(c);
+  if (!listed) EnabledList<T>::edit().push_back(c);
   listed = true;
 }
 template <class T>
 void delist(T* c, bool& listed) {
-  if (listed) std::erase(listOf<T>(), c);
+  if (listed) EnabledList<T>::remove(c);
   listed = false;
 }
 }  // namespace
@@ -75,7 +71,7 @@ MeshParams MeshRenderer::params() const {
 void MeshRenderer::OnEnable() { enlist(this, listed_); }
 void MeshRenderer::OnDisable() { delist(this, listed_); }
 MeshRenderer::~MeshRenderer() { delist(this, listed_); }
-const std::vector<MeshRenderer*>& MeshRenderer::all() { return listOf<MeshRenderer>(); }
+const std::vector<MeshRenderer*>& MeshRenderer::all() { return EnabledList<MeshRenderer>::current(); }
 
 // ---- Light ----
 
@@ -83,7 +79,7 @@ void Light::OnEnable() { enlist(this, listed_); }
 void Light::OnDisable() { delist(this, listed_); }
 Light::~Light() { delist(this, listed_); }
 Light* Light::main() {
-  auto& l = listOf<Light>();
+  auto& l = EnabledList<Light>::current();
   return l.empty() ? nullptr : l.front();
 }
 
@@ -99,6 +95,6 @@ int SpriteRenderer::textureId() const {
 void SpriteRenderer::OnEnable() { enlist(this, listed_); }
 void SpriteRenderer::OnDisable() { delist(this, listed_); }
 SpriteRenderer::~SpriteRenderer() { delist(this, listed_); }
-const std::vector<SpriteRenderer*>& SpriteRenderer::all() { return listOf<SpriteRenderer>(); }
+const std::vector<SpriteRenderer*>& SpriteRenderer::all() { return EnabledList<SpriteRenderer>::current(); }
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include "engine/anim/clip_player.h"
 #include "engine/core/camera.h"
 #include "engine/core/draw2d.h"
+#include "engine/core/guard.h"
 #include "engine/core/input.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
@@ -146,18 +147,33 @@ void emit(std::vector<Quad2D>& out, const ScreenRect& r, Vec2 uv0, Vec2 uv1, con
   out.push_back(q);
 }
 
+// Each world's interface: its enabled canvases, the press in progress, and the
+// hooks that take the pointer and build the quads in that world's frames.
 struct SystemState {
   std::vector<Canvas*> canvases;  // enabled ones
-  int liveCanvases = 0;
-  World* world = nullptr;
+  World& world;
   int inputHook = 0, drawHook = 0;
   bool builtThisFrame = false;
   Handle<UiButton> pressedButton;
   Handle<UiTouchArea> pressedArea;
+  explicit SystemState(World& w) : world(w) {
+    inputHook = w.addHook(Phase::PointerReady, [this] {
+      builtThisFrame = false;
+      UiSystem::processInput();
+    });
+    drawHook = w.addHook(Phase::Draw, [] { UiSystem::buildDrawList(); });
+  }
+  ~SystemState() {
+    world.removeHook(inputHook);
+    world.removeHook(drawHook);
+  }
 };
-SystemState& sys() {
-  static SystemState s;
-  return s;
+// The current world's interface, made on first use.
+SystemState& sys() { return World::current().system<SystemState>(); }
+// The current world's interface, or null when it has none.
+SystemState* existing() {
+  World* w = World::currentOrNull();
+  return w ? w->findSystem<SystemState>() : nullptr;
 }
 
 struct HitEntry {
@@ -198,51 +214,23 @@ Component* handlerOf(GameObject* go) {
   return nullptr;
 }
 
-template <class F>
-void guardedCall(const char* where, const Component* c, F&& fn) {
-  if (World* w = World::currentOrNull())
-    w->guarded(where, c, std::forward<F>(fn));
-  else
-    fn();
-}
-
 }  // namespace
 
 // ---- Canvas ----
 
 Canvas::~Canvas() {
-  auto& s = sys();
-  std::erase(s.canvases, this);
-  if (counted_ && --s.liveCanvases == 0) {
-    if (s.world && World::currentOrNull() == s.world) {
-      s.world->removeHook(s.inputHook);
-      s.world->removeHook(s.drawHook);
-    }
-    s.world = nullptr;
-    s.pressedButton.reset();
-    s.pressedArea.reset();
-  }
+  if (SystemState* s = existing()) std::erase(s->canvases, this);
 }
 
-void Canvas::Awake() {
-  auto& s = sys();
-  counted_ = true;
-  if (s.liveCanvases++ == 0) {
-    s.world = &World::current();
-    s.builtThisFrame = false;
-    s.inputHook = s.world->addHook(Phase::PointerReady, [] {
-      sys().builtThisFrame = false;
-      UiSystem::processInput();
-    });
-    s.drawHook = s.world->addHook(Phase::Draw, [] { UiSystem::buildDrawList(); });
-  }
-}
+void Canvas::Awake() { sys(); }
 
 void Canvas::OnEnable() {
   auto& s = sys();
   if (std::find(s.canvases.begin(), s.canvases.end(), this) == s.canvases.end()) s.canvases.push_back(this);
 }
-void Canvas::OnDisable() { std::erase(sys().canvases, this); }
+void Canvas::OnDisable() {
+  if (SystemState* s = existing()) std::erase(s->canvases, this);
+}
 
 float Canvas::scaleFactor() const {
   float w = static_cast<float>(Screen::width()) / std::max(referenceResolution.x, 1.0f);
@@ -451,14 +439,14 @@ void UiCall::invoke() const {
       Log::warning("interface call '" + method + "': '" + go->name + "' has no " + component);
       return;
     }
-    guardedCall("onClick", c, [&] {
+    guarded("onClick", c, [&] {
       if (!c->invokeMethod(method)) Log::warning("interface call: " + component + " has no method '" + method + "'");
     });
     return;
   }
   for (auto& c : go->components()) {
     bool done = false;
-    guardedCall("onClick", c.get(), [&] { done = c->invokeMethod(method); });
+    guarded("onClick", c.get(), [&] { done = c->invokeMethod(method); });
     if (done) return;
   }
   Log::warning("interface call: no component of '" + go->name + "' has a method '" + method + "'");
@@ -480,36 +468,37 @@ void UiButton::click() {
   auto calls = onClick;
   for (auto& c : calls) c.invoke();
   auto fns = listeners_;
-  for (auto& f : fns) guardedCall("onClick", this, f);
+  for (auto& f : fns) guarded("onClick", this, f);
 }
 
 void UiTouchArea::press(Vec2 p) {
   pressed_ = true;
   for (auto& c : std::vector<UiCall>(onPress)) c.invoke();
-  for (auto& f : std::vector<std::function<void(Vec2)>>(pressFns_)) guardedCall("onPress", this, [&] { f(p); });
+  for (auto& f : std::vector<std::function<void(Vec2)>>(pressFns_)) guarded("onPress", this, [&] { f(p); });
 }
 
 void UiTouchArea::release(Vec2 p) {
   pressed_ = false;
   for (auto& c : std::vector<UiCall>(onRelease)) c.invoke();
-  for (auto& f : std::vector<std::function<void(Vec2)>>(releaseFns_)) guardedCall("onRelease", this, [&] { f(p); });
+  for (auto& f : std::vector<std::function<void(Vec2)>>(releaseFns_)) guarded("onRelease", this, [&] { f(p); });
 }
 
 // ---- System ----
 
 std::vector<Canvas*> UiSystem::rootCanvases() {
   std::vector<Canvas*> out;
-  for (Canvas* c : sys().canvases)
+  SystemState* s = existing();
+  if (!s) return out;
+  for (Canvas* c : s->canvases)
     if (c->isActiveAndEnabled() && c->isRoot()) out.push_back(c);
   std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
   return out;
 }
 
 void UiSystem::buildDrawList() {
-  auto& s = sys();
-  if (s.world) {
-    if (s.builtThisFrame) return;
-    s.builtThisFrame = true;
+  if (SystemState* s = existing()) {
+    if (s->builtThisFrame) return;
+    s->builtThisFrame = true;
   }
   for (Canvas* c : rootCanvases()) c->appendQuads(DrawList2D::quads());
   OffscreenArrowStyle::appendQuads(DrawList2D::quads());

@@ -74,9 +74,6 @@ class Canvas : public Component {
   bool isRoot() const;        // no canvas above it
   // Appends this canvas's quads in draw order (tests, custom renderers).
   void appendQuads(std::vector<Quad2D>& out) const;
-
- private:
-  bool counted_ = false;
 };
 
 // Anchored rectangle. Anchors are fractions of the parent rectangle; pivot is a

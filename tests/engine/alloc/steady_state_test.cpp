@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "engine/anim/animator.h"
@@ -100,12 +101,11 @@ struct SmallWorld {
       walkers.push_back(agent);
     }
 
-    GameObject* pig;
-    animator = inactiveWith<Animator>(world, "Pig", pig);
-    for (const char* part : {"Body", "Head", "EarL", "EarR", "LegFL", "LegFR", "LegBL", "LegBR", "Tail"})
-      world.create(part, &pig->transform());
-    animator->controller = Assets::load<AnimatorController>("anim/pig.json");
-    pig->setActive(true);
+    GameObject* figure;
+    animator = inactiveWith<Animator>(world, "Figure", figure);
+    for (const char* part : {"Body", "Head", "ArmL", "ArmR", "LegL", "LegR"}) world.create(part, &figure->transform());
+    animator->controller = Assets::load<AnimatorController>("anim/figure.json");
+    figure->setActive(true);
 
     GameObject* fx;
     smoke = inactiveWith<ParticleSystem>(world, "Smoke", fx);
@@ -157,7 +157,8 @@ TEST(SteadyState, CounterSeesAllocations) {
 
 TEST(SteadyState, FramesAllocateNothing) {
   Log::setQuiet(true);
-  Assets::setRoot(HOGWASH_ASSETS_DIR);
+  const std::string previousRoot = Assets::root();
+  Assets::setRoot(HOGWASH_FIXTURES_DIR);
   Physics::applySettings(PhysicsSettings{});
   SmallWorld s;
   for (int i = 0; i < 400; ++i) s.frame();  // every path, state and trigger pair met once
@@ -185,6 +186,7 @@ TEST(SteadyState, FramesAllocateNothing) {
   float rolling = 0;
   for (auto* b : s.balls) rolling += glm::length(b->velocity());
   EXPECT_GT(rolling, 0.5f);
+  Assets::setRoot(previousRoot);
   Log::setQuiet(false);
 }
 

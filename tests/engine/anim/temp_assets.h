@@ -1,6 +1,6 @@
 #pragma once
 // Writes small asset files into a fresh folder and points the asset loader at it
-// for the life of the object.
+// for the life of the object; the loader's earlier folder comes back afterwards.
 #include <unistd.h>
 
 #include <filesystem>
@@ -13,7 +13,7 @@ namespace testing_support {
 
 class TempAssets {
  public:
-  TempAssets() {
+  TempAssets() : previousRoot_(engine::Assets::root()) {
     static int serial = 0;
     dir_ = std::filesystem::temp_directory_path() /
            ("hw_anim_" + std::to_string(::getpid()) + "_" + std::to_string(serial++));
@@ -21,7 +21,7 @@ class TempAssets {
     engine::Assets::setRoot(dir_.string());
   }
   ~TempAssets() {
-    engine::Assets::setRoot(HOGWASH_ASSETS_DIR);
+    engine::Assets::setRoot(previousRoot_);
     std::error_code ec;
     std::filesystem::remove_all(dir_, ec);
   }
@@ -32,6 +32,7 @@ class TempAssets {
   }
 
  private:
+  std::string previousRoot_;
   std::filesystem::path dir_;
 };
 

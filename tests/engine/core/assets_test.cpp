@@ -1,6 +1,7 @@
+#include "engine/core/assets.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/core/assets.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
 
@@ -61,8 +62,12 @@ HW_COMPONENT(TestLevel);
 
 class AssetsTest : public ::testing::Test {
  protected:
-  void SetUp() override { Assets::setRoot(std::string(HOGWASH_FIXTURES_DIR) + "/assets"); }
-  void TearDown() override { Assets::setRoot(HOGWASH_ASSETS_DIR); }
+  void SetUp() override {
+    previousRoot_ = Assets::root();
+    Assets::setRoot(std::string(HOGWASH_FIXTURES_DIR) + "/assets");
+  }
+  void TearDown() override { Assets::setRoot(previousRoot_); }
+  std::string previousRoot_;
   World world;
 };
 
@@ -151,8 +156,8 @@ TEST_F(AssetsTest, PathsCannotLeaveTheAssetsFolder) {
 TEST_F(AssetsTest, CheckAllReportsEveryBrokenFile) {
   auto problems = Assets::checkAll();
   std::string all = Assets::joinErrors(problems);
-  for (const char* f : {"unknown_field", "wrong_type", "dangling", "missing_required", "unknown_type", "not_json",
-                        "bad_enum"})
+  for (const char* f :
+       {"unknown_field", "wrong_type", "dangling", "missing_required", "unknown_type", "not_json", "bad_enum"})
     EXPECT_NE(all.find(f), std::string::npos) << f << " not reported in:\n" << all;
   EXPECT_EQ(all.find("templates/level.json"), std::string::npos) << all;
 }

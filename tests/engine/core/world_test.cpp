@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/core/enabled_list.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/core/routine.h"
@@ -320,3 +322,76 @@ TEST_F(WorldTest, TransformVersionsGrowWithAnyChangeUpTheChain) {
   b->transform().setLocalScale(Vec3(2));
   EXPECT_TRUE(changed());
 }
+
+// ---- what a world owns ----
+
+namespace {
+
+// Lists itself in its world while enabled, as renderers and cameras do.
+struct Listed : Component {
+  void OnEnable() override { EnabledList<Listed>::add(this); }
+  void OnDisable() override { EnabledList<Listed>::remove(this); }
+};
+
+// Per-world state that notes when it dies and whether its world's objects were gone by then.
+struct Probe {
+  static inline int alive = 0;
+  static inline size_t listedAtDeath = 99;
+  World& world;
+  explicit Probe(World& w) : world(w) { ++alive; }
+  ~Probe() {
+    --alive;
+    const auto* l = world.findSystem<EnabledList<Listed>>();
+    listedAtDeath = l ? l->items.size() : 0;
+  }
+};
+
+TEST(WorldOwnership, EachWorldHasItsOwnClockListsAndSystems) {
+  World outer;
+  outer.create("A")->addComponent<Listed>();
+  outer.system<Probe>();
+  for (int i = 0; i < 15; ++i) outer.frame(1.0f / 60);
+  const float outerTime = Time::time();
+  EXPECT_NEAR(outerTime, 0.25f, 1e-5f);
+  {
+    World inner;  // the newest world is current
+    EXPECT_EQ(&World::current(), &inner);
+    EXPECT_EQ(Time::time(), 0.0f);
+    EXPECT_EQ(Time::frameCount(), 0);
+    EXPECT_TRUE(EnabledList<Listed>::current().empty());
+    EXPECT_EQ(inner.findSystem<Probe>(), nullptr);
+    inner.create("B")->addComponent<Listed>();
+    inner.create("C")->addComponent<Listed>();
+    inner.system<Probe>();
+    EXPECT_EQ(Probe::alive, 2);
+    inner.frame(1.0f / 60);
+    EXPECT_EQ(EnabledList<Listed>::current().size(), 2u);
+  }
+  // The inner world's state died with it, after its objects had left its lists.
+  EXPECT_EQ(Probe::alive, 1);
+  EXPECT_EQ(Probe::listedAtDeath, 0u);
+  EXPECT_EQ(&World::current(), &outer);
+  EXPECT_EQ(Time::time(), outerTime);
+  EXPECT_EQ(Time::frameCount(), 15);
+  ASSERT_EQ(EnabledList<Listed>::current().size(), 1u);
+  EXPECT_EQ(EnabledList<Listed>::current()[0]->name(), "A");
+}
+
+TEST(WorldOwnership, AWorldDestroyedOutOfOrderLeavesTheOtherCurrent) {
+  auto first = std::make_unique<World>();
+  first->create("A")->addComponent<Listed>();
+  auto second = std::make_unique<World>();
+  second->create("B")->addComponent<Listed>();
+  second->frame(0.1f);
+  first.reset();
+  EXPECT_EQ(World::currentOrNull(), second.get());
+  EXPECT_NEAR(Time::time(), 0.1f, 1e-6f);
+  ASSERT_EQ(EnabledList<Listed>::current().size(), 1u);
+  EXPECT_EQ(EnabledList<Listed>::current()[0]->name(), "B");
+  second.reset();
+  EXPECT_EQ(World::currentOrNull(), nullptr);
+  EXPECT_TRUE(EnabledList<Listed>::current().empty());
+  EXPECT_EQ(Time::time(), 0.0f);  // the idle clock
+}
+
+}  // namespace

@@ -288,11 +288,6 @@ TEST_F(LayerMatrixTest, BadLayerNumberNamesTheFile) {
   }
 }
 
-TEST(PhysicsAssets, ShippedSettingsLoad) {
-  auto s = Assets::load<PhysicsSettings>(Physics::kSettingsPath);
-  EXPECT_FLOAT_EQ(s->gravity.y, -9.81f);
-}
-
 // ---- ray casts and overlaps ----
 
 TEST_F(PhysicsTest, RaycastTakesNearestHitOnTheMaskedLayers) {

@@ -12,7 +12,7 @@
 #include "engine/render/renderer.h"
 #include "farm_scene.h"
 #include "tests/engine/render/offscreen_test.h"
-#include "tests/engine/render/png_read.h"
+#include "tests/support/png_read.h"
 
 using namespace engine;
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/engine/render/png_read.h"
+#include "tests/support/png_read.h"
 
 namespace fs = std::filesystem;
 
@@ -45,17 +45,18 @@ fs::path assetsWithFixtures(const fs::path& dir) {
   for (const auto& e : fs::directory_iterator(HOGWASH_ASSETS_DIR))
     fs::create_symlink(e.path(), root / e.path().filename());
   for (const char* f : {"shadowed_level.json", "unshadowed_level.json"})
-    fs::copy_file(fs::path(HOGWASH_FIXTURES_DIR) / "render" / f, root / "fixture" / f);
+    fs::copy_file(fs::path(HOGWASH_FIXTURES_DIR) / "game" / "picture" / f, root / "fixture" / f);
   return root;
 }
 
 // Runs the program on a fixture level for 3 s of game time and loads its screenshot.
 Picture play(const fs::path& dir, const fs::path& assets, const std::string& level) {
   const fs::path png = dir / (level + ".png"), log = dir / (level + ".log");
-  const std::string cmd = "SDL_VIDEODRIVER=offscreen HOGWASH_ASSETS_DIR='" + assets.string() + "' '" +
-                          std::string(HOGWASH_BINARY) + "' --data-dir '" + (dir / level).string() +
-                          "' --seed 3 --seconds 3 --ads consent=2 --debug-level fixture/" + level +
-                          ".json --screenshot '" + png.string() + "' > '" + log.string() + "' 2>&1";
+  // The system GL driver keeps allocations past exit: no leak check for this child.
+  const std::string cmd = "SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0 HOGWASH_ASSETS_DIR='" +
+                          assets.string() + "' '" + std::string(HOGWASH_BINARY) + "' --data-dir '" +
+                          (dir / level).string() + "' --seed 3 --seconds 3 --ads consent=2 --debug-level fixture/" +
+                          level + ".json --screenshot '" + png.string() + "' > '" + log.string() + "' 2>&1";
   fs::create_directories(dir / level);
   Picture pic;
   EXPECT_EQ(std::system(cmd.c_str()), 0) << std::ifstream(log).rdbuf();
