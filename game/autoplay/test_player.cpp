@@ -79,7 +79,7 @@ const std::vector<std::string>& TestPlayer::controls() {
   return saves && saves->levelsComplete % 3 == 0 ? claiming : declining;
 }
 
-TestPlayer::TestPlayer(engine::World& world) : world_(world) {
+TestPlayer::TestPlayer(engine::World& world, bool idle) : world_(world), idle_(idle) {
   // Decide at the end of each frame what the finger does in the next one.
   hook_ = world_.addHook(engine::Phase::EndOfFrame, [this] { think(); });
 }
@@ -102,7 +102,7 @@ void TestPlayer::think() {
   auto* level = StandardLevelLogic::_instance.get();
   auto* leader = level ? level->mainPlayerBehaviour.get() : nullptr;
   const bool playing = GameplayManager::currentControlState == GameplayManager::ControlState::TapOn;
-  if (!level || !leader || !playing || level->HasPlayerCompletePainting()) {
+  if (idle_ || !level || !leader || !playing || level->HasPlayerCompletePainting()) {
     releaseHand();
     goal_ = Goal::None;
     return;

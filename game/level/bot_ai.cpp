@@ -131,6 +131,9 @@ void BotAI::FindNextTarget() {
 }
 
 void BotAI::FindNextNeutralPig() {
+  // A target pig that is gone (destroyed, not collected) is dropped like a collected one;
+  // a Medium bot would otherwise chase its old place for the rest of the level.
+  if (targetNeutralPig.rawId().generation != 0 && !targetNeutralPig) dropTarget();
   switch (botType) {
     case BotType::Easy:
       FindRandomNeutralPig();
