@@ -29,9 +29,12 @@ void BotAI::OnDestroy() { stopRoutines(); }
 float BotAI::decisionPeriod() const {
   if (!_aiSettings) return 0;
   switch (botType) {
-    case BotType::Easy: return _aiSettings->easyBotChangesDecisionsEvery;
-    case BotType::Medium: return _aiSettings->mediumBotChangesDecisionsEvery;
-    case BotType::Aggressive: return 0;
+    case BotType::Easy:
+      return _aiSettings->easyBotChangesDecisionsEvery;
+    case BotType::Medium:
+      return _aiSettings->mediumBotChangesDecisionsEvery;
+    case BotType::Aggressive:
+      return 0;
   }
   return 0;
 }
@@ -39,9 +42,12 @@ float BotAI::decisionPeriod() const {
 float BotAI::steeringPeriod() const {
   if (!_aiSettings) return 0;
   switch (botType) {
-    case BotType::Easy: return _aiSettings->easyBotChangesDirectionEvery;
-    case BotType::Medium: return _aiSettings->mediumBotChangesDirectionEvery;
-    case BotType::Aggressive: return 0;
+    case BotType::Easy:
+      return _aiSettings->easyBotChangesDirectionEvery;
+    case BotType::Medium:
+      return _aiSettings->mediumBotChangesDirectionEvery;
+    case BotType::Aggressive:
+      return 0;
   }
   return 0;
 }
@@ -49,9 +55,12 @@ float BotAI::steeringPeriod() const {
 float BotAI::maxSpeed() const {
   if (!_aiSettings) return 0;
   switch (botType) {
-    case BotType::Easy: return _aiSettings->easyBotMaxSpeed;
-    case BotType::Medium: return _aiSettings->mediumBotMaxSpeed;
-    case BotType::Aggressive: return _aiSettings->aggressiveBotMaxSpeed;
+    case BotType::Easy:
+      return _aiSettings->easyBotMaxSpeed;
+    case BotType::Medium:
+      return _aiSettings->mediumBotMaxSpeed;
+    case BotType::Aggressive:
+      return _aiSettings->aggressiveBotMaxSpeed;
   }
   return 0;
 }
@@ -261,8 +270,8 @@ bool BotAI::AvoidObstacles() {
   const Vec3 to = currentTargetPosition - here;
   const float length = m::magnitude(to);
   if (length <= 1e-6f) return false;
-  return engine::Physics::raycastAll(here + Vec3(0, 0.5f, 0), to / length, length, kObstacleMask,
-                                     raycastResults.data(), static_cast<int>(raycastResults.size())) > 0;
+  return engine::Physics::raycastAll(here + Vec3(0, 0.5f, 0), to / length, length, kObstacleMask, raycastResults.data(),
+                                     static_cast<int>(raycastResults.size())) > 0;
 }
 
 // ---- events -----------------------------------------------------------------------------

@@ -1,7 +1,8 @@
 // The rival bot: its two routines, target choice per phase, steering round obstacles,
 // and the references it holds when pigs or the level go away.
-#include "engine/nav/nav_mesh_agent.h"
 #include "game/level/bot_ai.h"
+
+#include "engine/nav/nav_mesh_agent.h"
 #include "game/level/mud_settings.h"
 #include "game/level/progress_detection.h"
 #include "tests/game/level_fixture.h"
@@ -193,8 +194,8 @@ TEST_F(BotAITest, ObstaclesOnTheNavigationLayerDeflectTheBotExceptOnItsWayToTheP
     Phase phase;
     bool deflected;
   };
-  for (const Case& c : {Case{Phase::CollectingPigs, true}, Case{Phase::PaitingFarm, true},
-                        Case{Phase::RunningInMud, false}}) {
+  for (const Case& c :
+       {Case{Phase::CollectingPigs, true}, Case{Phase::PaitingFarm, true}, Case{Phase::RunningInMud, false}}) {
     build();
     // The wall stands at (-3, 0, 3), across the way from (-3, 0, 1) to (-3, 0, 5).
     placeRival(Vec3(-3, 0, 1));
