@@ -26,6 +26,8 @@ int main(int argc, char** argv) {
   std::string ads;
   bool offline = false;
   cli.add_flag("--autoplay", o.autoplay, "the built-in test player plays");
+  cli.add_flag("--autoplay-idle", o.autoplayIdle,
+               "the test player taps the interface's controls but never steers (implies --autoplay)");
   cli.add_option("--screenshot", o.screenshot, "write a PNG of the last drawn frame at the end of the run");
   cli.add_option("--ads", ads, "ad network simulation settings KEY=VALUE,...");
   cli.add_flag("--offline", offline, "report no network");

@@ -72,7 +72,7 @@ int run(const Options& o) {
     engine::World world;
     if (renderer) renderer->install(world);
     std::unique_ptr<TestPlayer> player;
-    if (o.autoplay) player = std::make_unique<TestPlayer>(world);
+    if (o.autoplay || o.autoplayIdle) player = std::make_unique<TestPlayer>(world, o.autoplayIdle);
     world.setScenes(build->scenes);
     world.loadSceneNow(build->startScene);
 

@@ -17,6 +17,7 @@ struct Options {
   std::string screenshot;
   bool checkAssets = false;
   bool autoplay = false;
+  bool autoplayIdle = false;  // the test player only taps controls
 };
 
 int run(const Options& o);

@@ -218,22 +218,26 @@ def skins():
     return s
 
 
-def pig(name, k=1.0, extra=None):
-    """The pig; k scales every part (the leader is a little bigger)."""
+def pig_parts(accessories=True):
+    """Head, legs and tail, placed around the body's centre."""
     head = node("Head", [
         part("Face", "sphere", PINK_PART, radius=HEAD_R, segments=10),
         snout(),
         eye("EyeL", -1), eye("EyeR", 1),
         ear("EarL", -1), ear("EarR", 1),
-        node("Accessories", skins()),
-    ], pos=(0, 0.06, BODY_R - 0.02))
-    body = node("Body", [
+    ] + ([node("Accessories", skins())] if accessories else []), pos=(0, 0.06, BODY_R - 0.02))
+    return [
         head,
         leg("LegFL", -0.19, 0.17), leg("LegFR", 0.19, 0.17),
         leg("LegBL", -0.19, -0.17), leg("LegBR", 0.19, -0.17),
         tail(),
-    ], pos=(0, BODY_Y * k, 0), scale=k if k != 1 else None,
-        mesh=mr("sphere", PINK, radius=BODY_R, segments=10))
+    ]
+
+
+def pig(name, k=1.0, extra=None):
+    """The pig; k scales every part (the leader is a little bigger)."""
+    body = node("Body", pig_parts(), pos=(0, BODY_Y * k, 0), scale=k if k != 1 else None,
+                mesh=mr("sphere", PINK, radius=BODY_R, segments=10))
     return node(name, [body] + (extra or []))
 
 
@@ -246,6 +250,31 @@ def leader_pig():
              radius=0.2, height=0.24, segments=4, shadows=False),
     ], pos=(0, 0.05, 1.05), active=False)
     return pig("Leader Pig", 1.15, [marker, arrow])
+
+
+RIVAL = "#ff8a1f"       # the rivals' marker colour; the HUD's rival bar and icons use it too
+RIVAL_DARK = "#c45a00"
+
+
+def rival_pig():
+    """A rival's leader. Its body sphere sits on the root object itself, drawn at the body's
+    centre, so that the body renderer shares its object with the leader's collider and agent
+    (the object whose layer decides what the rival can touch). The other parts hang on a
+    frame at the body's centre; the frame is not named Body, so the clips that bob the body
+    leave it and the sphere together."""
+    k = 1.15
+    frame = node("Frame", pig_parts(accessories=False), pos=(0, BODY_Y * k, 0), scale=k)
+    ring = part("Circle", "torus", RIVAL, (0, 0.03, 0), scale=(1, 0.25, 1),
+                radius=0.68, tube=0.09, segments=24, shadows=False)
+    flag = node("Flag", [
+        part("Pole", "cylinder", "#5b4636", (0, 0.45, 0), radius=0.03, height=0.9, segments=6),
+        part("Cloth", "box", RIVAL, (0, 0.72, -0.21), size=(0.04, 0.3, 0.4)),
+        part("Stripe", "box", RIVAL_DARK, (0, 0.72, -0.21), size=(0.05, 0.08, 0.4), shadows=False),
+        part("Knob", "sphere", RIVAL_DARK, (0, 0.92, 0), radius=0.05, segments=6),
+    ], pos=(0, BODY_Y * k + 0.2, -0.2))
+    root = node("Rival Pig", [frame, ring, flag], mesh=mr("sphere", PINK, radius=BODY_R * k, segments=10))
+    root["components"][0]["center"] = r3((0, BODY_Y * k, 0))
+    return root
 
 
 # ---------------------------------------------------------------- mud
@@ -385,6 +414,7 @@ def main():
     out = [
         write("pig.json", pig("Pig")),
         write("leader_pig.json", leader_pig()),
+        write("rival_pig.json", rival_pig()),
         write("mud_small.json", mud("Mud Small", 1.25,
                                     splats=[(40, 1.55, 0.18), (150, 1.5, 0.13), (260, 1.6, 0.2), (320, 1.45, 0.1)],
                                     shines=[(0.35, 0.3, 0.09, 3.0), (0.62, 0.12, 0.05, 1.6), (-0.45, -0.35, 0.06, 2.4)])),

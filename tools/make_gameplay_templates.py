@@ -69,25 +69,7 @@ def player_template():
     for i in range(1, 12):
         skins.append({"accessory": {"ref": f"Model/Body/Head/Accessories/Skin {i}"}, "shopIcon": f"skins/{i:02d}",
                       "questType": quests[i - 1]})
-    dust = {
-        "name": "Dust Trail", "position": [0, 0.05, -0.5],
-        "components": [{
-            "type": "ParticleSystem", "loop": True, "playOnAwake": False, "duration": 1,
-            "startLifetime": [0.4, 0.7], "startSpeed": [0.3, 0.8], "startSize": [0.25, 0.5],
-            "startColor": [0.9, 0.84, 0.7, 0.7], "startColorAlt": [0.96, 0.92, 0.82, 0.7],
-            "colorOverLifetime": [{"time": 0, "color": [1, 1, 1, 1]}, {"time": 1, "color": [1, 1, 1, 0]}],
-            "sizeOverLifetime": {"start": 0.6, "end": 1.5}, "gravityModifier": -0.03, "drag": 2,
-            "rateOverTime": 0, "shape": {"type": "circle", "radius": 0.3}, "maxParticles": 60}],
-    }
-    drips = {
-        "name": "Mud Drips", "position": [0, 0.5, 0],
-        "components": [{
-            "type": "ParticleSystem", "loop": True, "playOnAwake": False, "duration": 1,
-            "startLifetime": [0.3, 0.6], "startSpeed": [0.5, 1.5], "startSize": [0.1, 0.22],
-            "startColor": [0.3, 0.18, 0.09, 1], "startColorAlt": [0.42, 0.26, 0.14, 1],
-            "gravityModifier": 1, "rateOverTime": 14, "shape": {"type": "hemisphere", "radius": 0.35},
-            "maxParticles": 40}],
-    }
+    dust, drips = leader_effects()
     return {
         "name": "Player", "layer": 10,
         "components": [
@@ -111,6 +93,54 @@ def player_template():
     }
 
 
+def rival_template():
+    """A rival bot's leader: the model's root carries the body renderer, and the leader's
+    collider, agent and behaviour join it there, so that the one object whose layer the
+    leader switches is the one that pools and props detect. The level sets botType."""
+    rival = load_model("rival_pig.json")
+    rival["name"] = "Rival"
+    rival["layer"] = 10
+    body = rival["components"][0]
+    rival["components"] = [
+        body,
+        {"type": "NavMeshAgent", "radius": 0.5, "speed": 0, "updateRotation": False},
+        {"type": "SphereCollider", "isTrigger": True, "radius": 0.75, "center": [0, 0.5, 0.15]},
+        {"type": "Animator", "controller": "anim/pig.json"},
+        {"type": "PlayerBehaviour", "playerIsBot": True,
+         "mainPlayerRenderer": {"ref": ""},
+         "mainPlayerAnimator": {"ref": ""},
+         "dustDuringRun": {"ref": "Dust Trail"},
+         "getInMudParticles": {"ref": "Mud Drips"}},
+        {"type": "BotAI", "botType": "Easy"},
+        {"type": "PlayerTrigger"},
+    ]
+    rival["children"] += list(leader_effects())
+    return rival
+
+
+def leader_effects():
+    dust = {
+        "name": "Dust Trail", "position": [0, 0.05, -0.5],
+        "components": [{
+            "type": "ParticleSystem", "loop": True, "playOnAwake": False, "duration": 1,
+            "startLifetime": [0.4, 0.7], "startSpeed": [0.3, 0.8], "startSize": [0.25, 0.5],
+            "startColor": [0.9, 0.84, 0.7, 0.7], "startColorAlt": [0.96, 0.92, 0.82, 0.7],
+            "colorOverLifetime": [{"time": 0, "color": [1, 1, 1, 1]}, {"time": 1, "color": [1, 1, 1, 0]}],
+            "sizeOverLifetime": {"start": 0.6, "end": 1.5}, "gravityModifier": -0.03, "drag": 2,
+            "rateOverTime": 0, "shape": {"type": "circle", "radius": 0.3}, "maxParticles": 60}],
+    }
+    drips = {
+        "name": "Mud Drips", "position": [0, 0.5, 0],
+        "components": [{
+            "type": "ParticleSystem", "loop": True, "playOnAwake": False, "duration": 1,
+            "startLifetime": [0.3, 0.6], "startSpeed": [0.5, 1.5], "startSize": [0.1, 0.22],
+            "startColor": [0.3, 0.18, 0.09, 1], "startColorAlt": [0.42, 0.26, 0.14, 1],
+            "gravityModifier": 1, "rateOverTime": 14, "shape": {"type": "hemisphere", "radius": 0.35},
+            "maxParticles": 40}],
+    }
+    return dust, drips
+
+
 # ---- mud, fences, arrow -----------------------------------------------------------------
 
 def mud_template(kind):
@@ -131,6 +161,12 @@ def fence_big_template():
     for child in model["children"]:
         part = copy.deepcopy(child)
         part.setdefault("components", [])
+        post = part["children"][0]
+        # The standing section on the navigation layer, where the rivals look for obstacles;
+        # breaking moves this first child to layer 0.
+        post["layer"] = 9
+        post["components"].append({"type": "BoxCollider", "center": r3([-post["position"][0], 0.05, 0.02]),
+                                   "size": [1.14, 1.0, 0.2]})
         part["components"] += [
             {"type": "BoxCollider", "enabled": False, "center": [0, 0.5, 0.02], "size": [1.14, 1.0, 0.2]},
             {"type": "Rigidbody", "isKinematic": True},
@@ -162,6 +198,9 @@ def fence_simple_template():
         mesh["position"] = [0, 0, 0]
         mesh["name"] = "Mesh"
         size = [0.25, 0.9, 0.25] if child["name"].startswith("Post") else [4.2, 0.1, 0.12]
+        # Standing, each piece is an obstacle on the navigation layer (see the big fence).
+        mesh["layer"] = 9
+        mesh["components"].append({"type": "BoxCollider", "size": size})
         parts.append({
             "name": f"Part {i + 1}", "position": pos,
             "components": [{"type": "BoxCollider", "enabled": False, "size": size},
@@ -194,6 +233,7 @@ def arrow_template():
 if __name__ == "__main__":
     write("templates/pig.json", pig_template())
     write("templates/player.json", player_template())
+    write("templates/rival.json", rival_template())
     write("templates/mud_small.json", mud_template("Small"))
     write("templates/mud_big.json", mud_template("Big"))
     write("templates/fence_big_mud.json", fence_big_template())

@@ -101,7 +101,7 @@ progress = node("Level Progress", [rect((0.5, 1), pivot=(0.5, 1), pos=(0, -70), 
     node("Bar", [rect((0.5, 1), pos=(0, -90), size=(620, 58)),
                  img("bar", "#8be04e", type="Filled", fillAmount=0, slicedFill=True, sliceScale=0.55)], active=False),
     node("Bot Bar", [rect((0.5, 1), pos=(0, -90), size=(620, 58)),
-                     img("bar", "#ff6f61", type="Filled", fillAmount=0, fillOrigin="Right", slicedFill=True, sliceScale=0.55)], active=False),
+                     img("bar", "#ff8a1f", type="Filled", fillAmount=0, fillOrigin="Right", slicedFill=True, sliceScale=0.55)], active=False),
     node("Current Level Badge", [rect((0.5, 1), pos=(-BADGE_X, -90), size=(160, 160)), img("circle", "#ffb627")], [
         node("Rim", [rect((0, 0), (1, 1), size=(-24, -24)), img("circle", "#ffffff33")]),
         label("Number", "1", 84, rect((0, 0), (1, 1), size=(0, 0))),
@@ -111,7 +111,7 @@ progress = node("Level Progress", [rect((0.5, 1), pivot=(0.5, 1), pos=(0, -70), 
                               player("clips/ui/next_level_badge_pop.json")], [
         node("Rim", [rect((0, 0), (1, 1), size=(-24, -24)), img("circle", "#ffffff33")]),
         label("Number", "2", 84, rect((0, 0), (1, 1), size=(0, 0))),
-        node("Bot Icon", [rect((0.5, 0.5), size=(110, 110)), img("pig", "#ff8a80", preserveAspect=True)], active=False),
+        node("Bot Icon", [rect((0.5, 0.5), size=(110, 110)), img("pig", "#ffc040", preserveAspect=True)], active=False),
     ]),
     pill("Pigs Count", rect((0.5, 1), pos=(0, -250), size=(340, 112)), [
         node("Icon", [rect((0, 0.5), pos=(70, 0), size=(90, 90)), img("pig", preserveAspect=True)]),
@@ -121,12 +121,12 @@ progress = node("Level Progress", [rect((0.5, 1), pivot=(0.5, 1), pos=(0, -70), 
     pill("Player Crowd", rect((0.5, 1), pos=(-BADGE_X, -250), size=(170, 100)), [
         label("Text", "0", 68, rect((0, 0), (1, 1), size=(0, 0)))], color="#6cc04acc", active=False),
     pill("Bot Crowd", rect((0.5, 1), pos=(BADGE_X, -250), size=(170, 100)), [
-        label("Text", "0", 68, rect((0, 0), (1, 1), size=(0, 0)))], color="#ff6f61cc", active=False),
+        label("Text", "0", 68, rect((0, 0), (1, 1), size=(0, 0)))], color="#ff8a1fcc", active=False),
 ], active=False)
 
 stolen = node("Stolen Notice", [rect((0.5, 1), pivot=(0.5, 1), pos=(0, -450), size=(400, 140))], [
     node("Player Icon", [rect((0.5, 0.5), pos=(-80, 0), size=(120, 120)), img("pig", preserveAspect=True)], active=False),
-    node("Bot Icon", [rect((0.5, 0.5), pos=(-80, 0), size=(120, 120)), img("pig", "#ff8a80", preserveAspect=True)], active=False),
+    node("Bot Icon", [rect((0.5, 0.5), pos=(-80, 0), size=(120, 120)), img("pig", "#ffc040", preserveAspect=True)], active=False),
     node("Text", [rect((0.5, 0.5), pos=(70, 0), size=(200, 140)), txt("+1", 104, "#9cff57", "#2f5e1acc", ow=10)], active=False),
 ])
 

@@ -19,6 +19,7 @@ class MeshRenderer : public Component {
   float height = 1;
   float tube = 0.15f;
   int segments = 12;
+  Vec3 center{0};  // where the mesh sits in the object's local space
   bool flat = true;
   bool castShadows = true;
   bool receiveShadows = true;
@@ -33,6 +34,7 @@ class MeshRenderer : public Component {
     v("height", height);
     v("tube", tube);
     v("segments", segments);
+    v("center", center);
     v("flat", flat);
     v("material", shared_);
     v("color", color);

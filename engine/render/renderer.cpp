@@ -463,6 +463,7 @@ struct Renderer::Impl {
     const Transform& t = r.transform();
     if (c.transformVersion != t.version()) {
       c.model = t.localToWorld();
+      if (r.center != Vec3(0)) c.model = glm::translate(c.model, r.center);
       c.transformVersion = t.version();
     }
     return c.model;

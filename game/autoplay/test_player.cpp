@@ -27,6 +27,7 @@ constexpr float kSettleSeconds = 0.6f;  // a control must stay up this long befo
 constexpr float kTapGap = 0.4f;         // real seconds between taps
 constexpr float kDragWorld = 0.42f;     // drag length on the touch plane: a little over full speed
 constexpr float kStuckSeconds = 1.5f;
+constexpr float kStealReach = 4.f;  // while painting, a rival's pig this close is worth stealing
 
 float now() { return engine::Time::unscaledTime(); }
 
@@ -79,7 +80,7 @@ const std::vector<std::string>& TestPlayer::controls() {
   return saves && saves->levelsComplete % 3 == 0 ? claiming : declining;
 }
 
-TestPlayer::TestPlayer(engine::World& world) : world_(world) {
+TestPlayer::TestPlayer(engine::World& world, bool idle) : world_(world), idle_(idle) {
   // Decide at the end of each frame what the finger does in the next one.
   hook_ = world_.addHook(engine::Phase::EndOfFrame, [this] { think(); });
 }
@@ -102,7 +103,7 @@ void TestPlayer::think() {
   auto* level = StandardLevelLogic::_instance.get();
   auto* leader = level ? level->mainPlayerBehaviour.get() : nullptr;
   const bool playing = GameplayManager::currentControlState == GameplayManager::ControlState::TapOn;
-  if (!level || !leader || !playing || level->HasPlayerCompletePainting()) {
+  if (idle_ || !level || !leader || !playing || level->HasPlayerCompletePainting()) {
     releaseHand();
     goal_ = Goal::None;
     return;
@@ -154,14 +155,17 @@ bool TestPlayer::tapControl() {
 bool TestPlayer::chooseTarget(StandardLevelLogic& level, PlayerBehaviour& leader, Vec3& target) {
   const Vec3 here = leader.transform().position();
   const Vec3 ahead = leader.transform().forward();
-  // Free pigs first: the crowd is what paints.
-  if (!level.GameplayPhazeIsPaint()) {
-    float best = 1e30f;
+  // Free pigs first: the crowd is what paints. Once painting, a rival's pig close by is
+  // still worth a detour: stealing it shrinks their brush and widens ours.
+  const bool painting = level.GameplayPhazeIsPaint();
+  if (!painting || StandardLevelLogic::levelHasBots) {
+    float best = painting ? kStealReach * kStealReach : 1e30f;
     for (auto& ph : StandardLevelLogic::pigs) {
       PigBehaviour* pig = ph.get();
       if (!pig || pig->leaderPlayerBehaviour == &leader) continue;
       if (pig->pigIsCollected && (pig->immunity || !StandardLevelLogic::levelHasBots)) continue;
       if (pig->leaderPlayerBehaviour && pig->leaderPlayerBehaviour->collectedPigs.size() < 2) continue;
+      if (painting && !pig->leaderPlayerBehaviour) continue;
       const float d = flatDistance2(pig->transform().position(), here);
       if (d < best) {
         best = d;
@@ -169,7 +173,7 @@ bool TestPlayer::chooseTarget(StandardLevelLogic& level, PlayerBehaviour& leader
         goal_ = Goal::Pig;
       }
     }
-    if (best < 1e30f) return true;
+    if (best < (painting ? kStealReach * kStealReach : 1e30f)) return true;
   }
   // Then mud: the big pool once it can be reached (a fence opens in the painting phase), else a small one.
   if (!leader.playerIsDirty) {
@@ -197,7 +201,8 @@ bool TestPlayer::chooseTarget(StandardLevelLogic& level, PlayerBehaviour& leader
     if (best < 1e30f) return true;
   }
   // Then ground that is still bare: the patch worth most for the way to it, counted on
-  // a coarse grid of the points that show no mud yet.
+  // a coarse grid of the points that show none of our mud yet; ground the rivals have
+  // not painted counts double.
   const auto& pts = ProgressDetection::progressionPoints;
   const auto& owners = ProgressDetection::JobSystemOn() ? ProgressDetection::_pointsOwnerDataArray
                                                         : ProgressDetection::progressionPointsOwner;
@@ -211,8 +216,9 @@ bool TestPlayer::chooseTarget(StandardLevelLogic& level, PlayerBehaviour& leader
     const int cx = std::clamp(static_cast<int>((pts[i].x + r) / kCell), 0, n - 1);
     const int cz = std::clamp(static_cast<int>((pts[i].y + r) / kCell), 0, n - 1);
     Patch& p = patches_[static_cast<size_t>(cz * n + cx)];
-    p.sum += pts[i];
-    ++p.count;
+    const int weight = byOwner && owners[i] == 2 ? 1 : 2;
+    p.sum += pts[i] * static_cast<float>(weight);
+    p.count += weight;
   }
   float best = 0;
   for (const Patch& p : patches_) {

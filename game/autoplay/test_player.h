@@ -17,7 +17,8 @@ class StandardLevelLogic;
 
 class TestPlayer {
  public:
-  explicit TestPlayer(engine::World& world);
+  // idle: it taps the controls but never steers (a player who starts and walks away).
+  explicit TestPlayer(engine::World& world, bool idle = false);
   ~TestPlayer();
   TestPlayer(const TestPlayer&) = delete;
   TestPlayer& operator=(const TestPlayer&) = delete;
@@ -43,6 +44,7 @@ class TestPlayer {
   };
   std::vector<Patch> patches_;  // bare ground per cell, reused from frame to frame
   engine::World& world_;
+  bool idle_ = false;
   int hook_ = -1;
   bool holding_ = false;  // a steering drag is in progress
   bool tapping_ = false;  // a tap went down last frame

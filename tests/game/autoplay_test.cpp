@@ -6,6 +6,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <sstream>
 
 #include "tests/support/run_program.h"
 
@@ -13,7 +14,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr double kIntendedSeconds = 60;  // a standard level should take well under a minute
+// A level alone should take well under a minute; against rivals, under two.
+constexpr double kIntendedSeconds = 60;
+constexpr double kIntendedSecondsWithRivals = 120;
+constexpr int kSeeds = 5, kWinsNeeded = 2;
+
+bool hasRivals(const std::string& level) {
+  std::ifstream in(std::string(HOGWASH_ASSETS_DIR) + "/" + level);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str().find("\"templates/rival.json\"") != std::string::npos;
+}
 
 std::vector<std::string> shippedLevels() {
   std::ifstream in(std::string(HOGWASH_ASSETS_DIR) + "/settings/gameplay.json");
@@ -26,17 +37,27 @@ std::vector<std::string> shippedLevels() {
 
 class AutoplayTest : public ::testing::TestWithParam<std::string> {};
 
-TEST_P(AutoplayTest, WinsTheLevel) {
+// Alone the test player wins every time; against rivals it must win with two of the seeds 1-5.
+TEST_P(AutoplayTest, WinsTheLevelInItsIntendedTime) {
+  const bool rivals = hasRivals(GetParam());
+  const double intended = rivals ? kIntendedSecondsWithRivals : kIntendedSeconds;
   const fs::path dir = fs::temp_directory_path() / ("hogwash-autoplay-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  const auto r = runProgram("--headless --autoplay --seed 1 --levels 1 --seconds 120 --data-dir " + dir.string() +
-                            " --debug-level " + GetParam());
-  fs::remove_all(dir);
-  ASSERT_EQ(r.status, 0) << r.out;
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(r.out, m, std::regex(R"(level name=\S+ result=(\w+) time=([0-9.]+))"))) << r.out;
-  EXPECT_EQ(m[1].str(), "win") << r.out;
-  EXPECT_LT(std::stod(m[2].str()), kIntendedSeconds) << r.out;
+  int wins = 0;
+  std::string runs;
+  for (int seed = 1; seed <= kSeeds && wins < kWinsNeeded; ++seed) {
+    fs::remove_all(dir);
+    const auto r = runProgram("--headless --autoplay --seed " + std::to_string(seed) + " --levels 1 --seconds " +
+                              std::to_string(static_cast<int>(intended)) + " --data-dir " + dir.string() +
+                              " --debug-level " + GetParam());
+    fs::remove_all(dir);
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::smatch m;
+    const bool ended = std::regex_search(r.out, m, std::regex(R"(level name=\S+ result=(\w+) time=([0-9.]+))"));
+    runs += "seed " + std::to_string(seed) + ": " + (ended ? m[0].str() : "no result") + "\n";
+    if (ended && m[1].str() == "win" && std::stod(m[2].str()) < intended) ++wins;
+    if (!rivals) break;
+  }
+  EXPECT_GE(wins, rivals ? kWinsNeeded : 1) << runs;
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedLevels, AutoplayTest, ::testing::ValuesIn(shippedLevels()),

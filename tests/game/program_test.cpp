@@ -79,6 +79,37 @@ TEST_F(ProgramTest, CheckAssetsPassesOnShippedAssetsAndNamesFaultsInABrokenCopy)
   EXPECT_NE(bad.out.find("settings/gameplay.json: .lerpSpeed: expected a number"), std::string::npos) << bad.out;
 }
 
+TEST_F(ProgramTest, ALevelWithRivalsIsLostByAPlayerWhoNeverSteersAndComesBackTheSame) {
+  const std::string data = (dir / "data").string();
+  Result r = runProgram("--headless --seed 1 --ads consent=2 --data-dir " + data + " --seconds 1");
+  ASSERT_EQ(r.status, 0) << r.out;
+  // The fifth main level, which brings the first rival, with some coins already won.
+  auto save = nlohmann::ordered_json::parse(slurp(dir / "data" / "savesData.json"));
+  save["levelsComplete"] = 4;
+  save["currentLevel"] = 4;
+  save["coins"] = 37;
+  std::ofstream(dir / "data" / "savesData.json") << save.dump();
+  fs::remove(dir / "data" / "analytics.jsonl");
+
+  r = runProgram("--headless --autoplay-idle --seed 1 --ads consent=2 --levels 1 --seconds 600 --data-dir " + data);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("level name=standard_5 result=lose"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" coins=37\n"), std::string::npos) << r.out;
+  auto after = nlohmann::json::parse(slurp(dir / "data" / "savesData.json"));
+  EXPECT_EQ(after["coins"], 37);
+  EXPECT_EQ(after["levelsComplete"], 4);
+  EXPECT_EQ(after["currentLevel"], 4);
+
+  // The next run builds the same level again.
+  fs::remove(dir / "data" / "analytics.jsonl");
+  r = runProgram("--headless --seed 2 --ads consent=2 --seconds 1 --data-dir " + data);
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string events = slurp(dir / "data" / "analytics.jsonl");
+  EXPECT_NE(events.find("\"name\":\"level_start\",\"params\":{\"level_number\":4,\"level_name\":\"standard_5\""),
+            std::string::npos)
+      << events;
+}
+
 TEST_F(ProgramTest, BadOptionsFailWithOneClearLine) {
   struct Case {
     const char* args;
