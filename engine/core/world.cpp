@@ -132,6 +132,11 @@ void World::reportException(const char* where, const Component* c, const std::ex
   if (c) msg += " of " + c->typeName() + " on '" + c->name() + "'";
   msg += ": ";
   msg += e ? e->what() : "unknown exception";
+  const bool setUp = std::string_view(where) == "Awake" || std::string_view(where) == "Start";
+  if (c && c->essential() && setUp) {
+    if (fatalError_.empty()) fatalError_ = msg;
+    return;  // the run loop ends the run with this line
+  }
   Log::warning(msg);
 }
 

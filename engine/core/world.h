@@ -74,6 +74,9 @@ class World {
   // One frame with the given real frame time (seconds).
   void frame(float realDelta);
 
+  // Set once an essential component's Awake or Start threw: the run cannot go on.
+  const std::string& fatalError() const { return fatalError_; }
+
   int addHook(Phase phase, std::function<void()> fn);
   void removeHook(int id);
 
@@ -136,6 +139,7 @@ class World {
   std::unique_ptr<Timers> timers_;
   std::unique_ptr<Tweens> tweens_;
   World* previous_ = nullptr;
+  std::string fatalError_;
 };
 
 }  // namespace engine

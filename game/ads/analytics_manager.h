@@ -44,6 +44,8 @@ class AnalyticsManager : public engine::Component {
   // one call site is NotifyRewardedReady().
   static inline std::function<void()> RewardedAdsIdReadyHook;
 
+  // The scene cannot go on without it: a failure to set up ends the run.
+  bool essential() const override { return true; }
   void Awake() override;
   void Start() override;
   void OnDestroy() override;

@@ -118,7 +118,7 @@ void GameplayManager::Awake() {
     const auto& list = main ? gs.MainLevelsList : gs.RandomLevelsList;
     level_random = !main;
     currentLevelType = LevelType::Standard;
-    int index = save.currentLevel < static_cast<int>(list.size()) ? save.currentLevel : 0;
+    int index = save.currentLevel >= 0 && save.currentLevel < static_cast<int>(list.size()) ? save.currentLevel : 0;
     GenerateLevel(list[index]);
   }
   engine::Haptics::setEnabled(true);
@@ -126,7 +126,7 @@ void GameplayManager::Awake() {
 
 void GameplayManager::Start() {
   if (AnalyticsManager::Instance) AnalyticsManager::Instance->OnLevelStart(level_name, level_random, LevelKind());
-  playerSavesData->level_count += 1;
+  playerSavesData->level_count = engine::math::addSaturated(playerSavesData->level_count, 1);
   SavePlayer();
 }
 
@@ -206,16 +206,16 @@ void GameplayManager::FinishLevel(bool winOrLose) {
   const GameplaySettings& gs = *gameplaySettings;
   if (currentLevelType == LevelType::Standard) {
     if (winOrLose) {
-      save.levelsComplete += 1;
+      save.levelsComplete = engine::math::addSaturated(save.levelsComplete, 1);
       const int L = save.levelsComplete;
       const int N = static_cast<int>(gs.MainLevelsList.size());
-      if (L - 1 < N - 1) save.currentLevel += 1;
+      if (L - 1 < N - 1) save.currentLevel = engine::math::addSaturated(save.currentLevel, 1);
       else save.currentLevel = engine::Random::range(0, static_cast<int>(gs.RandomLevelsList.size()));
     }
     save.previousWasBonus = false;
   } else {
     save.previousWasBonus = true;
-    save.bonusLevelsComplete += 1;
+    save.bonusLevelsComplete = engine::math::addSaturated(save.bonusLevelsComplete, 1);
   }
 
   int coins = 0;
@@ -226,7 +226,7 @@ void GameplayManager::FinishLevel(bool winOrLose) {
       save.replaceFinishMapLevelsIcons = !save.replaceFinishMapLevelsIcons;
     }
     coins = CoinsForWin(save.levelsComplete);
-    save.coins += coins;
+    save.coins = engine::math::addSaturated(save.coins, coins);
   }
   SavePlayer();
 
