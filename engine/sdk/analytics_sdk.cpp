@@ -46,9 +46,9 @@ void AnalyticsSdk::sendEventsBuffer() {
   queue_.clear();
 }
 
-void AnalyticsSdk::sendWhenDue() {
+void AnalyticsSdk::sendWhenDue(std::chrono::steady_clock::time_point now) {
   if (queue_.empty()) return;
-  const std::chrono::duration<double> waited = std::chrono::steady_clock::now() - oldestQueued_;
+  const std::chrono::duration<double> waited = now - oldestQueued_;
   if (waited.count() >= kBatchSeconds) sendEventsBuffer();
 }
 

@@ -29,7 +29,7 @@ class AnalyticsSdk {
   void sendEventsBuffer();
   // Sends the queue by itself once its oldest event has waited kBatchSeconds of
   // real time, as a phone SDK sends its batches; the program calls it every frame.
-  void sendWhenDue();
+  void sendWhenDue(std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now());
   static constexpr double kBatchSeconds = 1.0;
   const std::vector<Event>& queued() const { return queue_; }
   // Told about every event as it is written (tests); an empty function removes it.

@@ -1,6 +1,7 @@
 #include "game/flow/gameplay_manager.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "engine/core/haptics.h"
 #include "engine/core/hash.h"
@@ -117,6 +118,9 @@ void GameplayManager::Awake() {
     const bool main = L - 1 < N - 1;
     const auto& list = main ? gs.MainLevelsList : gs.RandomLevelsList;
     level_random = !main;
+    if (list.empty())
+      throw std::runtime_error(std::string("the gameplay settings list no level in ") +
+                               (main ? "MainLevelsList" : "RandomLevelsList"));
     currentLevelType = LevelType::Standard;
     int index = save.currentLevel >= 0 && save.currentLevel < static_cast<int>(list.size()) ? save.currentLevel : 0;
     GenerateLevel(list[index]);
