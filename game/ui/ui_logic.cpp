@@ -118,7 +118,7 @@ engine::Routine UILogic::_TapToStartUI() {
     case LevelType::Standard:
       showTip(levelProgress, levelProgressAnimation);
       if (!StandardLevelLogic::levelHasBots) {
-        setText(pigsCountText, "0/" + std::to_string(StandardLevelLogic::pigsCountOnLevel));
+        ChangeCollectedPigsCount();  // a pig may have joined since the tap
         break;
       }
       setActive(pigsCount, false);
