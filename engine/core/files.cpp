@@ -72,8 +72,10 @@ const std::string& DataFolder::path() {
   if (f.empty()) {
     const char* xdg = std::getenv("XDG_DATA_HOME");
     const char* home = std::getenv("HOME");
-    if (xdg && *xdg) f = std::string(xdg) + "/hogwash";
-    else f = std::string(home && *home ? home : ".") + "/.local/share/hogwash";
+    if (xdg && *xdg)
+      f = std::string(xdg) + "/hogwash";
+    else
+      f = std::string(home && *home ? home : ".") + "/.local/share/hogwash";
     std::error_code ec;
     fs::create_directories(f, ec);
   }

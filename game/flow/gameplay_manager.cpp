@@ -213,7 +213,8 @@ void GameplayManager::FinishLevel(bool winOrLose) {
       save.levelsComplete = engine::math::addSaturated(save.levelsComplete, 1);
       const int L = save.levelsComplete;
       const int N = static_cast<int>(gs.MainLevelsList.size());
-      if (L - 1 < N - 1) save.currentLevel = engine::math::addSaturated(save.currentLevel, 1);
+      if (L - 1 < N - 1)
+        save.currentLevel = engine::math::addSaturated(save.currentLevel, 1);
       else save.currentLevel = engine::Random::range(0, static_cast<int>(gs.RandomLevelsList.size()));
     }
     save.previousWasBonus = false;

@@ -123,7 +123,8 @@ engine::Routine UILogic::_TapToStartUI() {
       }
       setActive(pigsCount, false);
       setActive(levelNumberInsteadPigCount, true);
-      setText(levelNumberInsteadPigCountText, "Level " + std::to_string(engine::math::addSaturated(levelsComplete(), 1)));
+      setText(levelNumberInsteadPigCountText,
+              "Level " + std::to_string(engine::math::addSaturated(levelsComplete(), 1)));
       setActive(mainPlayerIcon, true);
       setActive(botIcon, true);
       setActive(mainPlayerPigsCount, true);

@@ -72,9 +72,9 @@ TEST_F(ProgramTest, SavesFromTheCrashReportsPlayAndStayInRange) {
     int levelsComplete;  // after two won levels
     bool coinsAtMax;
   } cases[] = {
-      {"current_level_minus_1.json", 14, false},  {"current_level_int_min.json", 14, false},
-      {"current_level_int_max.json", 5, false},   {"counters_at_int_max.json", INT_MAX, true},
-      {"coins_beyond_32_bits.json", 42, false},   {"wrong_types.json", 42, false},
+      {"current_level_minus_1.json", 14, false}, {"current_level_int_min.json", 14, false},
+      {"current_level_int_max.json", 5, false},  {"counters_at_int_max.json", INT_MAX, true},
+      {"coins_beyond_32_bits.json", 42, false},  {"wrong_types.json", 42, false},
   };
   for (auto& c : cases) {
     fs::path data = dir / c.fixture;
@@ -86,8 +86,10 @@ TEST_F(ProgramTest, SavesFromTheCrashReportsPlayAndStayInRange) {
     EXPECT_EQ(j["levelsComplete"], c.levelsComplete) << c.fixture << ": " << r.out;
     EXPECT_GE(j["currentLevel"].get<int>(), 0) << c.fixture;
     EXPECT_GE(j["level_count"].get<int>(), 0) << c.fixture;
-    if (c.coinsAtMax) EXPECT_EQ(j["coins"], INT_MAX) << c.fixture;
-    else EXPECT_GT(j["coins"].get<int>(), 0) << c.fixture;
+    if (c.coinsAtMax)
+      EXPECT_EQ(j["coins"], INT_MAX) << c.fixture;
+    else
+      EXPECT_GT(j["coins"].get<int>(), 0) << c.fixture;
   }
 }
 

@@ -2,8 +2,8 @@
 
 #include <climits>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 
 #include "engine/core/files.h"
 #include "engine/core/log.h"
@@ -140,8 +140,8 @@ TEST_F(SaveRecordTest, BadFieldsAreResetAndTheRestKept) {
       {R"({"coins":-3,"currentLevel":-5,"levelsComplete":9})", "currentLevel, coins", 0, 9, 0, 0, 0, false, true,
        false},
       {R"({"currentLevel":-2147483648,"coins":8})", "currentLevel", 8, 0, 0, 0, 0, false, true, false},
-      {R"({"currentSkinIndex":12,"finishMapLevelImageIndex":10,"coins":1})", "finishMapLevelImageIndex, currentSkinIndex",
-       1, 0, 0, 0, 0, false, true, false},
+      {R"({"currentSkinIndex":12,"finishMapLevelImageIndex":10,"coins":1})",
+       "finishMapLevelImageIndex, currentSkinIndex", 1, 0, 0, 0, 0, false, true, false},
       {R"({"currentSkinIndex":-1,"finishMapLevelImageIndex":9})", "currentSkinIndex", 0, 0, 0, 0, 9, false, true,
        false},
       // A bad entry of the skin list resets that value only; the unlocked skins stay.
@@ -155,8 +155,9 @@ TEST_F(SaveRecordTest, BadFieldsAreResetAndTheRestKept) {
     LogCapture log;
     writeSave(c.file);
     auto d = GameplayManager::GetPlayersSaves();
-    EXPECT_EQ(log.lines, (std::vector<std::string>{std::string("warning: save file: bad values reset, the rest kept: ") +
-                                                    c.named}))
+    EXPECT_EQ(
+        log.lines,
+        (std::vector<std::string>{std::string("warning: save file: bad values reset, the rest kept: ") + c.named}))
         << c.file;
     EXPECT_EQ(d->coins, c.coins) << c.file;
     EXPECT_EQ(d->levelsComplete, c.levelsComplete) << c.file;

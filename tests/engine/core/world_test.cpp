@@ -146,8 +146,11 @@ TEST_F(WorldTest, AnEssentialComponentThatFailsToSetUpIsFatal) {
   struct Case {
     const char* from;
     bool essential, fatal;
-  } cases[] = {{"Awake", true, true},   {"Start", true, true},    {"Update", true, false},
-               {"Awake", false, false}, {"Start", false, false}};
+  } cases[] = {{"Awake", true, true},
+               {"Start", true, true},
+               {"Update", true, false},
+               {"Awake", false, false},
+               {"Start", false, false}};
   for (auto& c : cases) {
     World w;
     LogCapture log;

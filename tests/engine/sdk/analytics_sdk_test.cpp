@@ -36,8 +36,12 @@ class AnalyticsSdkTest : public ::testing::Test {
     for (std::string line; std::getline(in, line);) ++n;
     return n;
   }
-  static Params params(int i) { return {{"ad_type", std::string("rewarded")}, {"placement", std::string(40, 'p')},
-                                        {"level_number", i}, {"connection", true}}; }
+  static Params params(int i) {
+    return {{"ad_type", std::string("rewarded")},
+            {"placement", std::string(40, 'p')},
+            {"level_number", i},
+            {"connection", true}};
+  }
   fs::path dir;
 };
 
