@@ -1,7 +1,10 @@
 // Hogwash: the desktop and headless program.
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 
 #include "app/run_loop.h"
@@ -11,6 +14,25 @@
 #include "engine/core/random.h"
 #include "engine/sdk/ad_sdk.h"
 
+namespace {
+// A number of seconds: finite and above 0 ("nan" and "inf" are no durations).
+const CLI::Validator finitePositive(
+    [](std::string& text) {
+      char* end = nullptr;
+      const double v = std::strtod(text.c_str(), &end);
+      if (end == text.c_str() || *end != '\0' || !std::isfinite(v) || v <= 0)
+        return "expected a number above 0, got '" + text + "'";
+      return std::string();
+    },
+    "SECONDS");
+
+// The log file's folder must exist: a log that silently goes nowhere helps nobody.
+std::string openLogFile(const std::string& path) {
+  if (!engine::Log::setFile(path)) return "--log: cannot write " + path + ": " + std::strerror(errno);
+  return "";
+}
+}  // namespace
+
 int main(int argc, char** argv) {
   hogwash::Options o;
   CLI::App cli{"Hogwash: steer the pig, gather the crowd, paint the farm with mud."};
@@ -19,7 +41,7 @@ int main(int argc, char** argv) {
   cli.add_option("--data-dir", o.dataDir, "folder for the save file and analytics (default: XDG data folder)");
   cli.add_option("--seed", o.seed, "seed of the shared random generator");
   cli.add_option("--levels", o.levels, "end the run after N finished levels")->check(CLI::PositiveNumber);
-  cli.add_option("--seconds", o.seconds, "end the run after S seconds of game time")->check(CLI::PositiveNumber);
+  cli.add_option("--seconds", o.seconds, "end the run after S seconds of game time")->check(finitePositive);
   cli.add_option("--debug-level", o.debugLevel, "play this level template (path under assets/)");
   cli.add_option("--log", o.logFile, "also write the log to FILE");
   cli.add_flag("--check-assets", o.checkAssets, "load every asset and report every problem");
@@ -34,7 +56,8 @@ int main(int argc, char** argv) {
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    return cli.exit(e);
+    const int code = cli.exit(e);
+    return code == 0 ? 0 : 2;  // --help and --version end well; every bad option ends with 2
   }
   engine::sdk::AdNetwork adNetwork;
   if (std::string bad = engine::sdk::applyAdOverrides(adNetwork, ads); !bad.empty()) {
@@ -42,7 +65,11 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  if (!o.logFile.empty()) engine::Log::setFile(o.logFile);
+  if (!o.logFile.empty())
+    if (std::string bad = openLogFile(o.logFile); !bad.empty()) {
+      std::fprintf(stderr, "hogwash: %s\n", bad.c_str());
+      return 2;
+    }
   if (const char* dir = std::getenv("HOGWASH_ASSETS_DIR"); dir && *dir) engine::Assets::setRoot(dir);
 
   if (o.checkAssets) {
@@ -57,6 +84,14 @@ int main(int argc, char** argv) {
   }
 
   if (!o.dataDir.empty()) engine::DataFolder::set(o.dataDir);
+  // One program per data folder: two would overwrite each other's progress.
+  if (engine::DataFolder::Lock lock = engine::DataFolder::lock(); !lock.ok) {
+    if (lock.heldElsewhere) {
+      std::fprintf(stderr, "hogwash: %s\n", lock.error.c_str());
+      return 1;
+    }
+    engine::Log::warning(lock.error);  // saving will say for itself whether it works
+  }
   if (o.seed)
     engine::Random::seed(*o.seed);
   else
@@ -77,7 +112,7 @@ int main(int argc, char** argv) {
 
   try {
     return hogwash::run(o);
-  } catch (const engine::AssetError& e) {
+  } catch (const std::exception& e) {
     std::fprintf(stderr, "hogwash: %s\n", e.what());
     return 1;
   }

@@ -12,6 +12,7 @@
 #include "engine/core/world.h"
 #include "engine/platform/platform.h"
 #include "engine/render/renderer.h"
+#include "engine/sdk/analytics_sdk.h"
 #include "game/autoplay/test_player.h"
 #include "game/flow/gameplay_manager.h"
 
@@ -39,6 +40,13 @@ class WallClock {
  private:
   std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
 };
+
+// A scene's manager failed to set itself up: the scene would never get going.
+int stopOnFatalError(const std::string& error, engine::Platform* window) {
+  std::fprintf(stderr, "hogwash: cannot go on: %s\n", error.c_str());
+  if (window) window->showError("Hogwash cannot go on", error);
+  return 1;
+}
 }  // namespace
 
 int run(const Options& o) {
@@ -79,14 +87,20 @@ int run(const Options& o) {
     const double limit = o.seconds > 0 ? o.seconds : (o.levels > 0 || !virtualClock ? 0 : kDefaultHeadlessSeconds);
     WallClock clock;
     while (true) {
+      if (!world.fatalError().empty()) {
+        exitCode = stopOnFatalError(world.fatalError(), renderer ? &platform : nullptr);
+        break;
+      }
       if (renderer && !platform.pumpEvents()) break;
       world.frame(virtualClock ? kVirtualFrame : clock.tick());
+      engine::sdk::AnalyticsSdk::instance().sendWhenDue();
       if (renderer) renderer->present();
       if (renderer && !virtualClock) clock.pace();
       if (limit > 0 && engine::Time::time() >= limit) break;
       if (o.levels > 0 && finished >= o.levels) break;
     }
-    if (!o.screenshot.empty()) {
+    engine::sdk::AnalyticsSdk::instance().sendEventsBuffer();  // nothing queued is lost at exit
+    if (!o.screenshot.empty() && exitCode == 0) {
       if (!renderer) {
         std::fprintf(stderr, "hogwash: --screenshot needs drawing; leave out --headless\n");
         exitCode = 2;

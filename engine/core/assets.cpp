@@ -473,9 +473,13 @@ void instantiateScene(const TemplateAsset& scene) { TemplateBuilder::placeScene(
 std::vector<std::string> Assets::checkAll() {
   std::vector<std::string> problems;
   std::vector<std::string> files;
-  for (auto& e : fs::recursive_directory_iterator(root()))
-    if (e.is_regular_file() && e.path().extension() == ".json")
-      files.push_back(fs::relative(e.path(), root()).generic_string());
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(root(), ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code fileEc;
+    if (it->is_regular_file(fileEc) && it->path().extension() == ".json")
+      files.push_back(fs::relative(it->path(), root(), fileEc).generic_string());
+  }
+  if (ec) problems.push_back(root() + ": cannot list the asset folder: " + ec.message());
   std::sort(files.begin(), files.end());
   World scratch;
   for (const std::string& f : files) {

@@ -5,6 +5,7 @@
 // them in declared order. Custom field types add readValue/writeValue overloads
 // in their own namespace.
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -131,7 +132,11 @@ struct ReadValue<bool> {
 template <>
 struct ReadValue<int> {
   static void apply(FieldReader& r, const Json& j, int& f, const std::string& p) {
-    if (r.expect(j.is_number_integer(), p, "a whole number")) f = j.get<int>();
+    // A number beyond 32 bits would wrap: it is as wrong as a string.
+    const bool fits = j.is_number_unsigned()  ? j.get<uint64_t>() <= static_cast<uint64_t>(INT32_MAX)
+                      : j.is_number_integer() ? j.get<int64_t>() >= INT32_MIN && j.get<int64_t>() <= INT32_MAX
+                                              : false;
+    if (r.expect(fits, p, "a whole number of 32 bits")) f = j.get<int>();
   }
 };
 template <>

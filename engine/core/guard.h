@@ -10,7 +10,8 @@ namespace engine {
 
 class Component;
 
-// Logs "exception in <where> of <type> on '<object>': <what>" as a warning.
+// Logs "exception in <where> of <type> on '<object>': <what>" as a warning; from an
+// essential component's Awake or Start it becomes the current world's fatal error.
 void reportException(const char* where, const Component* c, const std::exception* e);
 
 template <class F>

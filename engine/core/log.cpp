@@ -29,7 +29,12 @@ void write(const std::string& line) {
 
 void Log::info(std::string_view text) { write(std::string(text)); }
 void Log::warning(std::string_view text) { write("warning: " + std::string(text)); }
-void Log::setFile(const std::string& path) { state().file.open(path, std::ios::app); }
+bool Log::setFile(const std::string& path) {
+  auto& f = state().file;
+  if (f.is_open()) f.close();
+  f.open(path, std::ios::app);
+  return f.is_open();
+}
 void Log::setQuiet(bool quiet) { state().quiet = quiet; }
 int Log::addListener(std::function<void(const std::string&)> fn) {
   int id = state().nextId++;

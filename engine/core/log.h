@@ -11,7 +11,8 @@ class Log {
  public:
   static void info(std::string_view text);
   static void warning(std::string_view text);
-  static void setFile(const std::string& path);
+  // Appends to the file from now on; false (errno set) when it cannot be opened.
+  static bool setFile(const std::string& path);
   static void setQuiet(bool quiet);  // keep standard error silent (tests)
   // Returns an id for removeListener. Each line arrives as written, with its prefix.
   static int addListener(std::function<void(const std::string&)> fn);

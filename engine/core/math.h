@@ -1,6 +1,7 @@
 #pragma once
 // Vectors, quaternions and the angle conventions the whole game relies on:
 // left-handed, y up, +z forward, angles in degrees, Euler order z, x, then y.
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -34,6 +35,12 @@ float deltaAngle(float current, float target);  // shortest signed difference, d
 float lerpAngle(float a, float b, float t);
 // Round to nearest integer, halves to even.
 int roundToInt(float v);
+// a + b, held at the int range's ends instead of wrapping.
+constexpr int addSaturated(int a, int b) {
+  int sum = 0;
+  if (!__builtin_add_overflow(a, b, &sum)) return sum;
+  return b > 0 ? INT32_MAX : INT32_MIN;
+}
 float round(float v);
 
 Quat euler(float x, float y, float z);

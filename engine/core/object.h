@@ -247,6 +247,11 @@ class Component : public Object {
   virtual void OnDestroy() {}
   virtual void OnGUI() {}
 
+  // A component the scene cannot do without (a scene's manager): an exception
+  // escaping its Awake or Start is fatal to the run (World::fatalError) instead of
+  // a warning that leaves a scene which never gets going.
+  virtual bool essential() const { return false; }
+
   // Calls a registered method by name; false when the type has no such method.
   bool invokeMethod(const std::string& method);
 

@@ -103,6 +103,12 @@ class World {
   // One frame with the given real frame time (seconds).
   void frame(float realDelta);
 
+  // Set once an essential component's Awake or Start threw: the run cannot go on.
+  const std::string& fatalError() const { return fatalError_; }
+  void setFatalError(const std::string& msg) {
+    if (fatalError_.empty()) fatalError_ = msg;
+  }
+
   int addHook(Phase phase, std::function<void()> fn);
   void removeHook(int id);
 
@@ -180,6 +186,7 @@ class World {
   void destroySystems();
   std::vector<SystemSlot> systems_;  // by slot
   std::vector<size_t> systemOrder_;  // slots in the order they were made
+  std::string fatalError_;
 };
 
 template <class T>

@@ -41,7 +41,8 @@ const PhysicsSettings& Physics::settings() {
   if (!s) {
     s.emplace();
     // Missing file: every layer pair collides under standard gravity.
-    if (std::filesystem::exists(Assets::resolve(kSettingsPath))) {
+    std::error_code ec;
+    if (std::filesystem::exists(Assets::resolve(kSettingsPath), ec)) {
       try {
         s = *Assets::load<PhysicsSettings>(kSettingsPath);
       } catch (const std::exception& e) {
@@ -59,7 +60,8 @@ void Physics::applySettings(const PhysicsSettings& s) {
 
 void Physics::reloadSettings() {
   PhysicsSettings s;
-  if (std::filesystem::exists(Assets::resolve(kSettingsPath))) s = *Assets::load<PhysicsSettings>(kSettingsPath);
+  std::error_code ec;
+  if (std::filesystem::exists(Assets::resolve(kSettingsPath), ec)) s = *Assets::load<PhysicsSettings>(kSettingsPath);
   applySettings(s);
 }
 

@@ -101,6 +101,11 @@ void Platform::close() {
 
 bool Platform::hasWindow() const { return impl_->window != nullptr; }
 
+bool Platform::showError(const std::string& title, const std::string& text) {
+  if (videoDriver() == "offscreen") return false;  // nobody would see it
+  return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), impl_->window) == 0;
+}
+
 std::string Platform::videoDriver() const {
   const char* d = impl_->sdlStarted ? SDL_GetCurrentVideoDriver() : nullptr;
   return d ? d : "";

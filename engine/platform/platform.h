@@ -76,6 +76,10 @@ class Platform {
   void setVsync(bool on);
   bool quitRequested() const { return quit_; }
 
+  // Shows a modal error box over the window (where a display shows it) and
+  // waits until it is closed. False when no box could be shown.
+  bool showError(const std::string& title, const std::string& text);
+
   PointerTracker& pointer() { return pointer_; }
   // The platform that opened the current window, if any.
   static Platform* current();

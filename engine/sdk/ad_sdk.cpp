@@ -84,6 +84,7 @@ std::string applyAdOverrides(AdNetwork& network, const std::string& overrides) {
   for (auto [name, d] : {std::pair{"loadDelay", next.loadDelay}, std::pair{"initDelay", next.initDelay},
                          std::pair{"adSeconds", next.adSeconds}, std::pair{"closeAfter", next.closeAfter}})
     if (d < 0) ctx.error(std::string(".") + name, "expected seconds, not less than 0");
+  if (next.consent < 0 || next.consent > 2) ctx.error(".consent", "expected 0, 1 or 2");
   if (!ctx.errors.empty()) return ctx.errors.front();
   network = next;
   return "";

@@ -24,6 +24,8 @@ static void appendLines(const std::string& file, const std::vector<Event>& event
     return;
   }
   for (auto& e : events) out << eventToJsonLine(e) << '\n';
+  out.flush();
+  if (!out) Log::warning("analytics: cannot write " + file);
 }
 
 AnalyticsSdk& AnalyticsSdk::instance() {
@@ -31,19 +33,26 @@ AnalyticsSdk& AnalyticsSdk::instance() {
   return s;
 }
 
-void AnalyticsSdk::reportEvent(const std::string& name, const Params& params) { queue_.push_back({name, params}); }
+void AnalyticsSdk::reportEvent(const std::string& name, const Params& params) {
+  if (queue_.empty()) oldestQueued_ = std::chrono::steady_clock::now();
+  queue_.push_back({name, params});
+}
 
 void AnalyticsSdk::sendEventsBuffer() {
   if (queue_.empty()) return;
   appendLines("analytics.jsonl", queue_);
-  sent_.insert(sent_.end(), queue_.begin(), queue_.end());
+  if (sentListener_)
+    for (auto& e : queue_) sentListener_(e);
   queue_.clear();
 }
 
-void AnalyticsSdk::reset() {
-  queue_.clear();
-  sent_.clear();
+void AnalyticsSdk::sendWhenDue(std::chrono::steady_clock::time_point now) {
+  if (queue_.empty()) return;
+  const std::chrono::duration<double> waited = now - oldestQueued_;
+  if (waited.count() >= kBatchSeconds) sendEventsBuffer();
 }
+
+void AnalyticsSdk::reset() { queue_.clear(); }
 
 SocialSdk& SocialSdk::instance() {
   static SocialSdk s;
@@ -52,13 +61,10 @@ SocialSdk& SocialSdk::instance() {
 
 void SocialSdk::logAppEvent(const std::string& name, const Params& params) {
   Event e{name, params};
-  logged_.push_back(e);
   appendLines("social.jsonl", {e});
+  if (loggedListener_) loggedListener_(e);
 }
 
-void SocialSdk::reset() {
-  logged_.clear();
-  initialized_ = false;
-}
+void SocialSdk::reset() { initialized_ = false; }
 
 }  // namespace engine::sdk

@@ -1,7 +1,10 @@
 #pragma once
 // The analytics service and the social network's app-event logger, simulated
 // on the desktop: events are queued with a copy of their parameters and written
-// as JSON lines into the data folder.
+// as JSON lines into the data folder. Neither keeps what it has sent: memory
+// stays flat however long the game runs (tests listen to what is written).
+#include <chrono>
+#include <functional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -16,19 +19,27 @@ struct Event {
   Params params;
 };
 
+using EventListener = std::function<void(const Event&)>;
+
 class AnalyticsSdk {
  public:
   static AnalyticsSdk& instance();
   void reportEvent(const std::string& name, const Params& params);
   // Appends the queued events to <data dir>/analytics.jsonl and empties the queue.
   void sendEventsBuffer();
+  // Sends the queue by itself once its oldest event has waited kBatchSeconds of
+  // real time, as a phone SDK sends its batches; the program calls it every frame.
+  void sendWhenDue(std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now());
+  static constexpr double kBatchSeconds = 1.0;
   const std::vector<Event>& queued() const { return queue_; }
-  const std::vector<Event>& sent() const { return sent_; }  // this process, for tests
-  void reset();
+  // Told about every event as it is written (tests); an empty function removes it.
+  void setSentListener(EventListener fn) { sentListener_ = std::move(fn); }
+  void reset();  // empties the queue (listeners stay with their owner)
 
  private:
   std::vector<Event> queue_;
-  std::vector<Event> sent_;
+  std::chrono::steady_clock::time_point oldestQueued_;
+  EventListener sentListener_;
 };
 
 class SocialSdk {
@@ -39,12 +50,12 @@ class SocialSdk {
   void setInitialized(bool on) { initialized_ = on; }
   // Writes <data dir>/social.jsonl. The value to sum is left empty.
   void logAppEvent(const std::string& name, const Params& params);
-  const std::vector<Event>& logged() const { return logged_; }
+  void setLoggedListener(EventListener fn) { loggedListener_ = std::move(fn); }
   void reset();
 
  private:
   bool initialized_ = false;
-  std::vector<Event> logged_;
+  EventListener loggedListener_;
 };
 
 std::string eventToJsonLine(const Event& e);

@@ -3,6 +3,8 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cctype>
+#include <string_view>
 #include <thread>
 
 #include "engine/core/log.h"
@@ -31,10 +33,19 @@ bool spawnXdgOpen(const std::string& url) {
 }
 }  // namespace
 
+// The allow-list: letters, digits, the unreserved - . _ ~, the separators of a path
+// and query : / ? # [ ] @ = & + , and % for escapes. Everything else (spaces,
+// quotes, $ ( ) ; * ! < > | \ ` and any byte outside ASCII) must arrive %-escaped.
+static bool isUrlSafe(unsigned char c) {
+  if (c < 0x80 && std::isalnum(c)) return true;
+  return c != 0 && std::string_view("-._~:/?#[]@=&+,%").find(static_cast<char>(c)) != std::string_view::npos;
+}
+
 bool isOpenableUrl(const std::string& url) {
-  if (url.rfind("https://", 0) != 0 || url.size() <= 8) return false;
+  constexpr std::string_view kScheme = "https://";
+  if (url.rfind(kScheme, 0) != 0 || url.size() <= kScheme.size()) return false;
   for (unsigned char c : url)
-    if (c <= 0x20 || c == 0x7f) return false;
+    if (!isUrlSafe(c)) return false;
   return true;
 }
 

@@ -7,7 +7,7 @@
 
 namespace engine::sdk {
 
-// An https:// address with no spaces or control characters.
+// An https:// address made only of the characters an address may hold unescaped.
 bool isOpenableUrl(const std::string& url);
 
 // False when the address is refused or the opener could not be started.

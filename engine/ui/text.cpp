@@ -22,8 +22,10 @@ constexpr int kPage = 1024;  // glyph atlas page size
 std::string findFont() {
   const char* direct[] = {"/usr/share/fonts/truetype/quicksand/Quicksand-Bold.ttf",
                           "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"};
-  for (const char* p : direct)
-    if (std::filesystem::exists(p)) return p;
+  for (const char* p : direct) {
+    std::error_code ec;
+    if (std::filesystem::exists(p, ec)) return p;
+  }
   // Packaged elsewhere: look the files up by name under the font folders.
   for (const char* want : {"Quicksand-Bold.ttf", "DejaVuSans-Bold.ttf"}) {
     for (const char* root : {"/usr/share/fonts", "/usr/local/share/fonts"}) {

@@ -300,6 +300,11 @@ ScreenRect UiRect::screenRect() const {
   return r;
 }
 
+Vec2 UiRect::screenPosition() const {
+  Node n = nodeOf(gameObject());
+  return n.m.apply(n.rect.min + pivot * n.rect.size());
+}
+
 bool UiRect::contains(Vec2 screenPoint) const {
   Node n = nodeOf(gameObject());
   return n.rect.contains(n.m.inverse().apply(screenPoint));

@@ -110,6 +110,8 @@ class UiRect : public Component {
   // Screen bounds after scale and rotation of this element and its parents.
   ScreenRect screenRect() const;
   Affine2 toScreen() const;
+  // The pivot in screen pixels: where the element "is" on the screen.
+  Vec2 screenPosition() const;
   bool contains(Vec2 screenPoint) const;
 };
 

@@ -163,11 +163,6 @@ int AnalyticsManager::Subscribe(AdKind kind, AdEvent event, std::function<void(A
   });
 }
 
-void AnalyticsManager::Resubscribe(int& token, AdKind kind, AdEvent event, void (AnalyticsManager::*fn)()) {
-  AdSdk::instance().unsubscribe(token);
-  token = Subscribe(kind, event, [fn](AnalyticsManager& m, const AdInfo&) { (m.*fn)(); });
-}
-
 void AnalyticsManager::RunAndClear(Action& action) {
   Action run = std::move(action);
   action = nullptr;
@@ -210,37 +205,7 @@ void AnalyticsManager::ShowInterAndInvokeCallback(const std::string& placement, 
   const float now = engine::Time::time();
   const bool allowed = liveOrLoadedSaves()->levelsComplete >= kInterMinLevels &&
                        now - lastTimeInterShown > kInterGapSeconds && now - lastTimeRewardedShown > kInterGapSeconds;
-  if (allowed) {
-    currentInterPlacement = placement;
-    interstitialEventWasSend = false;
-    if (ShowInterstitial()) {
-      EventSendVideoAdAvailableInterstitial(true);
-      Resubscribe(interHideToken_, AdKind::Interstitial, AdEvent::Hidden, &AnalyticsManager::PlayerHideInter);
-      Resubscribe(interFailToken_, AdKind::Interstitial, AdEvent::DisplayFailed,
-                  &AnalyticsManager::InterFailedToDisplay);
-      return;
-    }
-    EventSendVideoAdAvailableInterstitial(false);
-  }
-  RunAndClear(interCallbackAction);
-}
-
-bool AnalyticsManager::ShowInterstitial() {
-  AdSdk& sdk = AdSdk::instance();
-  if (!sdk.isInterstitialReady(InterstitialAdUnitId_)) return false;
-  EventSendVideoAdsStartedInterstitial();
-  sdk.showInterstitial(InterstitialAdUnitId_);
-  lastTimeInterShown = engine::Time::time();
-  return true;
-}
-
-void AnalyticsManager::PlayerHideInter() {
-  EndShow(&AnalyticsManager::EventSendVideoAdsWatchInterstitial, "canceled", interHideToken_, interCallbackAction);
-}
-
-void AnalyticsManager::InterFailedToDisplay() {
-  EndShow(&AnalyticsManager::EventSendVideoAdsWatchInterstitial, "failed_to_display", interFailToken_,
-          interCallbackAction);
+  ShowAd(kInterstitialFlow, placement, allowed);
 }
 
 // ---- Rewarded videos ----
@@ -280,51 +245,119 @@ void AnalyticsManager::NotifyRewardedReady() {
 
 void AnalyticsManager::ShowRewardedAndInvokeCallbacks(const std::string& placement, Action _onRewardRecieved,
                                                       Action _onRewardHid) {
-  currentRewardedPlacement = placement;
   onRewardRecieved = std::move(_onRewardRecieved);
   onRewardHid = std::move(_onRewardHid);
-  if (ShowRewarded()) {
-    rewardedEventWasSend = false;
-    EventSendVideoAdAvailableRewarded(true);
-    Resubscribe(rewardedHideToken_, AdKind::Rewarded, AdEvent::Hidden, &AnalyticsManager::PlayerHideRewarded);
-    Resubscribe(rewardReceivedToken_, AdKind::Rewarded, AdEvent::ReceivedReward,
-                &AnalyticsManager::OnReceivedRewardEvent);
-    Resubscribe(rewardedFailToken_, AdKind::Rewarded, AdEvent::DisplayFailed,
-                &AnalyticsManager::RewardedFailedToDisplayEvent);
-    return;
-  }
-  EventSendVideoAdAvailableRewarded(false);
-  RunAndClear(onRewardHid);
+  ShowAd(kRewardedFlow, placement, true);  // no gate on rewarded videos
 }
 
-bool AnalyticsManager::ShowRewarded() {
+// ---- One show, either kind ----
+
+struct AnalyticsManager::AdFlow {
+  AdKind kind;
+  const char* adType;  // the events' ad_type
+  bool toSocial;       // the interstitial forms also go to the social logger
+  std::string AnalyticsManager::*unit;
+  std::string AnalyticsManager::*placement;
+  bool AnalyticsManager::*eventWasSend;
+  bool clearSentFlagBeforeTrying;  // the interstitial clears it for every try, the rewarded video once shown
+  float AnalyticsManager::*lastShown;
+  Action AnalyticsManager::*notShownAction;  // run at once when nothing is shown
+  // How a shown ad's episode can end: the SDK event, its watch result, its
+  // per-show subscription and the caller's action it runs.
+  struct Ending {
+    AdEvent event;
+    const char* result;
+    int AnalyticsManager::*token;
+    Action AnalyticsManager::*action;
+  };
+  std::vector<Ending> endings;
+};
+
+const AnalyticsManager::AdFlow AnalyticsManager::kInterstitialFlow{
+    AdKind::Interstitial,
+    "interstitial",
+    true,
+    &AnalyticsManager::InterstitialAdUnitId_,
+    &AnalyticsManager::currentInterPlacement,
+    &AnalyticsManager::interstitialEventWasSend,
+    true,
+    &AnalyticsManager::lastTimeInterShown,
+    &AnalyticsManager::interCallbackAction,
+    {{AdEvent::Hidden, "canceled", &AnalyticsManager::interHideToken_, &AnalyticsManager::interCallbackAction},
+     {AdEvent::DisplayFailed, "failed_to_display", &AnalyticsManager::interFailToken_,
+      &AnalyticsManager::interCallbackAction}}};
+
+const AnalyticsManager::AdFlow AnalyticsManager::kRewardedFlow{
+    AdKind::Rewarded,
+    "rewarded",
+    false,
+    &AnalyticsManager::rewardedAdUnitId_,
+    &AnalyticsManager::currentRewardedPlacement,
+    &AnalyticsManager::rewardedEventWasSend,
+    false,
+    &AnalyticsManager::lastTimeRewardedShown,
+    &AnalyticsManager::onRewardHid,  // the reward action stays stored, never run
+    {{AdEvent::Hidden, "canceled", &AnalyticsManager::rewardedHideToken_, &AnalyticsManager::onRewardHid},
+     {AdEvent::ReceivedReward, "reward_received", &AnalyticsManager::rewardReceivedToken_,
+      &AnalyticsManager::onRewardRecieved},
+     {AdEvent::DisplayFailed, "failed_to_display", &AnalyticsManager::rewardedFailToken_,
+      &AnalyticsManager::onRewardHid}}};
+
+// Shows the ad if allowed and ready and subscribes its endings (each once: any
+// earlier subscription is dropped first); otherwise runs the caller's action now.
+void AnalyticsManager::ShowAd(const AdFlow& f, const std::string& placement, bool allowed) {
+  if (allowed) {
+    this->*f.placement = placement;
+    if (f.clearSentFlagBeforeTrying) this->*f.eventWasSend = false;
+    if (TryShow(f)) {
+      this->*f.eventWasSend = false;
+      SendAvailable(f, true);
+      for (size_t i = 0; i < f.endings.size(); ++i) {
+        int& token = this->*f.endings[i].token;
+        AdSdk::instance().unsubscribe(token);
+        token = Subscribe(f.kind, f.endings[i].event, [&f, i](AnalyticsManager& m, const AdInfo&) { m.EndShow(f, i); });
+      }
+      return;
+    }
+    SendAvailable(f, false);
+  }
+  RunAndClear(this->*f.notShownAction);
+}
+
+bool AnalyticsManager::TryShow(const AdFlow& f) {
   AdSdk& sdk = AdSdk::instance();
-  if (!sdk.isRewardedReady(rewardedAdUnitId_)) return false;
-  EventSendVideoAdsStartedRewarded();
-  sdk.showRewarded(rewardedAdUnitId_);
-  lastTimeRewardedShown = engine::Time::time();
+  const std::string& unit = this->*f.unit;
+  if (!sdk.isReady(f.kind, unit)) return false;
+  SendStarted(f);
+  sdk.show(f.kind, unit);
+  this->*f.lastShown = engine::Time::time();
   return true;
 }
 
-void AnalyticsManager::OnReceivedRewardEvent() {
-  EndShow(&AnalyticsManager::EventSendVideoAdsWatchRewarded, "reward_received", rewardReceivedToken_, onRewardRecieved);
-}
-
-void AnalyticsManager::PlayerHideRewarded() {
-  EndShow(&AnalyticsManager::EventSendVideoAdsWatchRewarded, "canceled", rewardedHideToken_, onRewardHid);
-}
-
-void AnalyticsManager::RewardedFailedToDisplayEvent() {
-  EndShow(&AnalyticsManager::EventSendVideoAdsWatchRewarded, "failed_to_display", rewardedFailToken_, onRewardHid);
-}
-
-// One ending of a shown ad: its watch event, its one-show subscription dropped, its callback run.
-void AnalyticsManager::EndShow(void (AnalyticsManager::*send)(const std::string&), const std::string& result,
-                               int& token, Action& action) {
-  (this->*send)(result);
+// One ending of a shown ad: its watch event, its per-show subscription dropped, its action run.
+void AnalyticsManager::EndShow(const AdFlow& f, size_t ending) {
+  const AdFlow::Ending& e = f.endings[ending];
+  SendWatch(f, e.result);
+  int& token = this->*e.token;
   AdSdk::instance().unsubscribe(token);
   token = 0;
-  RunAndClear(action);
+  RunAndClear(this->*e.action);
+}
+
+void AnalyticsManager::SendAvailable(const AdFlow& f, bool ready) {
+  SendAdEvent("video_ads_available", f.adType, this->*f.placement, ready ? "success" : "not_available", f.toSocial);
+}
+
+void AnalyticsManager::SendStarted(const AdFlow& f) {
+  SendAdEvent("video_ads_started", f.adType, this->*f.placement, "start", f.toSocial);
+}
+
+// At most once per show.
+void AnalyticsManager::SendWatch(const AdFlow& f, const std::string& result) {
+  bool& sent = this->*f.eventWasSend;
+  if (sent) return;
+  sent = true;
+  SendAdEvent("video_ads_watch", f.adType, this->*f.placement, result, f.toSocial);
 }
 
 // ---- Events ----
@@ -376,30 +409,11 @@ void AnalyticsManager::SendAdEvent(const std::string& name, const char* adType, 
   Send(name, toSocial, false);
 }
 
-void AnalyticsManager::EventSendVideoAdAvailableInterstitial(bool ready) {
-  SendAdEvent("video_ads_available", "interstitial", currentInterPlacement, ready ? "success" : "not_available", true);
-}
-
-void AnalyticsManager::EventSendVideoAdAvailableRewarded(bool ready) {
-  SendAdEvent("video_ads_available", "rewarded", currentRewardedPlacement, ready ? "success" : "not_available", false);
-}
-
-void AnalyticsManager::EventSendVideoAdsStartedInterstitial() {
-  SendAdEvent("video_ads_started", "interstitial", currentInterPlacement, "start", true);
-}
-
-void AnalyticsManager::EventSendVideoAdsStartedRewarded() {
-  SendAdEvent("video_ads_started", "rewarded", currentRewardedPlacement, "start", false);
-}
-
+void AnalyticsManager::EventSendVideoAdAvailableInterstitial(bool ready) { SendAvailable(kInterstitialFlow, ready); }
+void AnalyticsManager::EventSendVideoAdAvailableRewarded(bool ready) { SendAvailable(kRewardedFlow, ready); }
+void AnalyticsManager::EventSendVideoAdsStartedInterstitial() { SendStarted(kInterstitialFlow); }
+void AnalyticsManager::EventSendVideoAdsStartedRewarded() { SendStarted(kRewardedFlow); }
 void AnalyticsManager::EventSendVideoAdsWatchInterstitial(const std::string& result) {
-  if (interstitialEventWasSend) return;
-  interstitialEventWasSend = true;
-  SendAdEvent("video_ads_watch", "interstitial", currentInterPlacement, result, true);
+  SendWatch(kInterstitialFlow, result);
 }
-
-void AnalyticsManager::EventSendVideoAdsWatchRewarded(const std::string& result) {
-  if (rewardedEventWasSend) return;
-  rewardedEventWasSend = true;
-  SendAdEvent("video_ads_watch", "rewarded", currentRewardedPlacement, result, false);
-}
+void AnalyticsManager::EventSendVideoAdsWatchRewarded(const std::string& result) { SendWatch(kRewardedFlow, result); }

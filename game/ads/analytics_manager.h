@@ -44,6 +44,8 @@ class AnalyticsManager : public engine::Component {
   // one call site is NotifyRewardedReady().
   static inline std::function<void()> RewardedAdsIdReadyHook;
 
+  // The scene cannot go on without it: a failure to set up ends the run.
+  bool essential() const override { return true; }
   void Awake() override;
   void Start() override;
   void OnDestroy() override;
@@ -99,24 +101,21 @@ class AnalyticsManager : public engine::Component {
   void SavePlayersAnswer();
   void InitializeInterstitialAds();
   void InitializeRewardedAds();
-  bool ShowInterstitial();
-  bool ShowRewarded();
   void NotifyRewardedReady();
   void SetDebugText(const std::string& text);
 
-  // Per-show handlers.
-  void PlayerHideInter();
-  void InterFailedToDisplay();
-  void OnReceivedRewardEvent();
-  void PlayerHideRewarded();
-  void RewardedFailedToDisplayEvent();
-  // Removes the handler's subscription, if any, then subscribes it again.
-  void Resubscribe(int& token, engine::sdk::AdKind kind, engine::sdk::AdEvent event, void (AnalyticsManager::*fn)());
+  // One show of either ad kind: the same steps, told apart by the kind's fields.
+  struct AdFlow;
+  static const AdFlow kInterstitialFlow, kRewardedFlow;
+  void ShowAd(const AdFlow& flow, const std::string& placement, bool allowed);
+  bool TryShow(const AdFlow& flow);
+  void EndShow(const AdFlow& flow, size_t ending);
+  void SendAvailable(const AdFlow& flow, bool ready);
+  void SendStarted(const AdFlow& flow);
+  void SendWatch(const AdFlow& flow, const std::string& result);
   int Subscribe(engine::sdk::AdKind kind, engine::sdk::AdEvent event,
                 std::function<void(AnalyticsManager&, const engine::sdk::AdInfo&)> fn);
   static void RunAndClear(Action& action);
-  void EndShow(void (AnalyticsManager::*send)(const std::string&), const std::string& result, int& token,
-               Action& action);
 
   // The reused parameter map: an insert never replaces, and each event empties it.
   void Add(const std::string& key, engine::sdk::ParamValue value);
@@ -127,7 +126,9 @@ class AnalyticsManager : public engine::Component {
 
   std::string sdkKey_, InterstitialAdUnitId_, rewardedAdUnitId_, privacyPolicyUrl_;
   std::vector<int> tokens_;  // permanent subscriptions, dropped on destruction
+  // The per-show subscriptions: the interstitial's hidden and display failed, the
+  // rewarded video's received reward, hidden and display failed.
   int interHideToken_ = 0, interFailToken_ = 0;
-  int rewardedHideToken_ = 0, rewardReceivedToken_ = 0, rewardedFailToken_ = 0;
+  int rewardReceivedToken_ = 0, rewardedHideToken_ = 0, rewardedFailToken_ = 0;
   bool duplicate_ = false;
 };

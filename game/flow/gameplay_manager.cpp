@@ -1,6 +1,7 @@
 #include "game/flow/gameplay_manager.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "engine/core/haptics.h"
 #include "engine/core/hash.h"
@@ -117,8 +118,11 @@ void GameplayManager::Awake() {
     const bool main = L - 1 < N - 1;
     const auto& list = main ? gs.MainLevelsList : gs.RandomLevelsList;
     level_random = !main;
+    if (list.empty())
+      throw std::runtime_error(std::string("the gameplay settings list no level in ") +
+                               (main ? "MainLevelsList" : "RandomLevelsList"));
     currentLevelType = LevelType::Standard;
-    int index = save.currentLevel < static_cast<int>(list.size()) ? save.currentLevel : 0;
+    int index = save.currentLevel >= 0 && save.currentLevel < static_cast<int>(list.size()) ? save.currentLevel : 0;
     GenerateLevel(list[index]);
   }
   engine::Haptics::setEnabled(true);
@@ -126,7 +130,7 @@ void GameplayManager::Awake() {
 
 void GameplayManager::Start() {
   if (AnalyticsManager::Instance) AnalyticsManager::Instance->OnLevelStart(level_name, level_random, LevelKind());
-  playerSavesData->level_count += 1;
+  playerSavesData->level_count = engine::math::addSaturated(playerSavesData->level_count, 1);
   SavePlayer();
 }
 
@@ -206,16 +210,17 @@ void GameplayManager::FinishLevel(bool winOrLose) {
   const GameplaySettings& gs = *gameplaySettings;
   if (currentLevelType == LevelType::Standard) {
     if (winOrLose) {
-      save.levelsComplete += 1;
+      save.levelsComplete = engine::math::addSaturated(save.levelsComplete, 1);
       const int L = save.levelsComplete;
       const int N = static_cast<int>(gs.MainLevelsList.size());
-      if (L - 1 < N - 1) save.currentLevel += 1;
+      if (L - 1 < N - 1)
+        save.currentLevel = engine::math::addSaturated(save.currentLevel, 1);
       else save.currentLevel = engine::Random::range(0, static_cast<int>(gs.RandomLevelsList.size()));
     }
     save.previousWasBonus = false;
   } else {
     save.previousWasBonus = true;
-    save.bonusLevelsComplete += 1;
+    save.bonusLevelsComplete = engine::math::addSaturated(save.bonusLevelsComplete, 1);
   }
 
   int coins = 0;
@@ -226,7 +231,7 @@ void GameplayManager::FinishLevel(bool winOrLose) {
       save.replaceFinishMapLevelsIcons = !save.replaceFinishMapLevelsIcons;
     }
     coins = CoinsForWin(save.levelsComplete);
-    save.coins += coins;
+    save.coins = engine::math::addSaturated(save.coins, coins);
   }
   SavePlayer();
 

@@ -80,6 +80,8 @@ class GameplayManager : public engine::Component {
   static void SetTimeScale(float changeValue);
   static void SetNormalTimeScale();
 
+  // The scene cannot go on without it: a failure to set up ends the run.
+  bool essential() const override { return true; }
   void Awake() override;
   void Start() override;
   void OnDestroy() override;

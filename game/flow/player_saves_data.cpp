@@ -1,9 +1,9 @@
 #include "game/flow/player_saves_data.h"
 
-#include <filesystem>
+#include <algorithm>
+#include <climits>
+#include <map>
 
-#include "engine/core/files.h"
-#include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "game/flow/gameplay_manager.h"
 
@@ -18,63 +18,38 @@ std::shared_ptr<PlayerSavesData> PlayerSavesData::CreateNewSavesData() {
   return d;
 }
 
-namespace {
-std::string& pathStorage() {
-  static std::string p;
-  return p;
-}
-}  // namespace
-
-const std::string& SaveSystem::Path() {
-  std::string& p = pathStorage();
-  if (p.empty()) p = engine::DataFolder::path() + "/savesData.json";
-  return p;
-}
-
-void SaveSystem::ResetPath() { pathStorage().clear(); }
-
-void SaveSystem::SavePlayer(const PlayerSavesData& data) {
-  // A failed write must not cost the progress already on disk: the file is
-  // replaced atomically, and a failure is reported while play goes on.
-  try {
-    engine::writeFileAtomic(Path(), engine::toCompactJson(data));
-  } catch (const std::exception& e) {
-    engine::Log::warning(std::string("could not write the save file: ") + e.what());
-  }
+std::vector<std::string> PlayerSavesData::OutOfRangeFields() const {
+  // The skin list is padded to 12 after loading, so an index below that is always valid.
+  const int skins = std::max(kSkinCount, shopUnlockSaves ? static_cast<int>(shopUnlockSaves->size()) : 0);
+  const struct {
+    const char* name;
+    int value, min, max;
+  } rules[] = {
+      {"levelsComplete", levelsComplete, 0, INT_MAX},
+      {"level_count", level_count, 0, INT_MAX},
+      {"finishMapLevelImageIndex", finishMapLevelImageIndex, 0, kFinishMapSteps - 1},
+      {"currentLevel", currentLevel, 0, INT_MAX},
+      {"bonusLevelsComplete", bonusLevelsComplete, 0, INT_MAX},
+      {"mapSceneWasLoaded", mapSceneWasLoaded, 0, INT_MAX},
+      {"currentSkinIndex", currentSkinIndex, 0, skins - 1},
+      {"coins", coins, 0, INT_MAX},
+  };
+  std::vector<std::string> bad;
+  for (auto& r : rules)
+    if (r.value < r.min || r.value > r.max) bad.push_back(r.name);
+  return bad;
 }
 
-std::shared_ptr<PlayerSavesData> SaveSystem::LoadPlayer() {
-  if (!std::filesystem::exists(Path())) {
-    engine::Log::warning("SAVE FILE NOT FOUND!");
-    return nullptr;
-  }
-  auto text = engine::readFile(Path());
-  engine::Json j = text ? engine::Json::parse(*text, nullptr, false) : engine::Json();
-  if (!text || j.is_discarded() || !j.is_object()) {
-    engine::Log::warning("SAVE TYPE IS OUT OF DATE!");
-    return nullptr;
-  }
-  auto data = std::make_shared<PlayerSavesData>();
-  engine::LoadContext ctx;
-  ctx.file = Path();
-  ctx.strict = false;  // keys of other versions are ignored
-  engine::FieldReader r(j, ctx, "");
-  data->reflect(r);
-  if (!ctx.errors.empty()) {
-    engine::Log::warning("SAVE TYPE IS OUT OF DATE!");
-    return nullptr;
-  }
-  return data;
-}
-
-void SaveSystem::DeleteSaves() {
-  std::error_code ec;
-  if (!std::filesystem::exists(Path())) {
-    engine::Log::warning("SAVE FILE NOT FOUND!");
-    return;
-  }
-  std::filesystem::remove(Path(), ec);
-  engine::Log::warning("SAVE FILE SUCCESFULLY DELETED!");
+void PlayerSavesData::ResetFields(const std::vector<std::string>& names) {
+  auto fresh = CreateNewSavesData();
+  std::map<std::string, const void*> from;
+  auto collect = [&](const char* name, auto& field, unsigned = 0) { from[name] = &field; };
+  fresh->reflect(collect);
+  auto assign = [&](const char* name, auto& field, unsigned = 0) {
+    if (std::find(names.begin(), names.end(), name) != names.end())
+      field = *static_cast<const std::remove_reference_t<decltype(field)>*>(from.at(name));
+  };
+  reflect(assign);
 }
 
 void SavesDebug::ReloadSaves() { GameplayManager::GetPlayersSaves(this); }
@@ -84,6 +59,5 @@ void SavesDebug::SaveChanges() {
 }
 
 void SavesDebug::DeleteSaves() {
-  SaveSystem::DeleteSaves();
-  savesData = PlayerSavesData::CreateNewSavesData();
+  if (SaveSystem::DeleteSaves()) savesData = PlayerSavesData::CreateNewSavesData();
 }

@@ -63,7 +63,15 @@ struct PlayerSavesData {
 
   static constexpr int kSkinCount = 12;
   static constexpr int kRoomItemCount = 10;
+  static constexpr int kFinishMapSteps = 10;
   static std::shared_ptr<PlayerSavesData> CreateNewSavesData();
+
+  // Names of the fields whose values the game cannot use: a negative counter, an
+  // index outside its list (the level index is checked against its list when the
+  // level is chosen).
+  std::vector<std::string> OutOfRangeFields() const;
+  // Sets the named fields to their first-launch values.
+  void ResetFields(const std::vector<std::string>& names);
 };
 
 struct PlayersSkins {
@@ -110,15 +118,24 @@ constexpr auto enumNames(PlayersSkins::QuestType) {
                     std::pair{"Complete40Levels", Q::Complete40Levels}};
 }
 
+// Reads, writes and deletes the save file. A file that did not load cleanly is
+// copied to "savesData.json.bad" (the last few kept) before a save replaces it; a
+// file that could not be read at all (permission, I/O) is never replaced: the run
+// plays on without saving.
 class SaveSystem {
  public:
   // The data folder followed by "/savesData.json", formed on first use.
   static const std::string& Path();
   static void SavePlayer(const PlayerSavesData& data);
   static std::shared_ptr<PlayerSavesData> LoadPlayer();
-  static void DeleteSaves();
+  // False, with a warning, when there was a file and it could not be removed.
+  static bool DeleteSaves();
   // Forms the path again after the data folder moved (tests, --data-dir).
   static void ResetPath();
+
+  static constexpr int kBackupsKept = 3;
+  // "savesData.json.bad", then ".bad.1" ... for older copies.
+  static std::string BackupPath(int age = 0);
 };
 
 // Debug view of the live record; the developer overlay shows and edits it.

@@ -1,5 +1,7 @@
 #include "game/flow/vornel_extensions.h"
 
+#include "engine/ui/ui.h"
+
 namespace Vornel::Extensions {
 
 using engine::Transform;
@@ -59,7 +61,13 @@ float RoundToSixDemical(float f) {
 }
 
 Vec3 GetWorldPointFromUIRect(const Transform& rect, const engine::Camera& cam) {
+  // An interface element's place on screen is its pivot under the canvas layout, not
+  // its transform (which only adds an offset to that layout).
   Vec3 p = rect.position();
+  if (const auto* ui = rect.gameObject().getComponent<engine::UiRect>()) {
+    const engine::Vec2 s = ui->screenPosition();
+    p = {s.x, s.y, 0};
+  }
   return cam.screenToWorldPoint({p.x, p.y, 1.0f});
 }
 

@@ -123,8 +123,9 @@ E GetRandomEnumExceptFirst() {
   return names[engine::Random::range(1, static_cast<int>(names.size()))].second;
 }
 
-// The world point 1 unit in front of the camera under the element's screen point
-// (an overlay canvas element's world position is its screen position).
+// The world point 1 unit in front of the camera under the interface element's
+// screen position (its pivot on the canvas; a plain object's position is read as
+// a screen point).
 engine::Vec3 GetWorldPointFromUIRect(const engine::Transform& _rectTransform, const engine::Camera& mainCamera);
 
 }  // namespace Vornel::Extensions

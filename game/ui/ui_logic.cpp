@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/anim/clip_player.h"
+#include "engine/core/math.h"
 #include "engine/core/random.h"
 #include "engine/core/registry.h"
 #include "engine/ui/ui.h"
@@ -45,8 +46,8 @@ int crowdSize(const engine::Handle<PlayerBehaviour>& leader) {
 void UILogic::LaunchSceneUI() {
   ++launchSceneUICalls;
   const int done = levelsComplete();
-  setText(currentLevelNumber, std::to_string(done + 1));
-  setText(nextLevelNumber, std::to_string(done + 2));
+  setText(currentLevelNumber, std::to_string(engine::math::addSaturated(done, 1)));
+  setText(nextLevelNumber, std::to_string(engine::math::addSaturated(done, 2)));
 
   switch (GameplayManager::currentLevelType) {
     case LevelType::Standard:
@@ -117,12 +118,13 @@ engine::Routine UILogic::_TapToStartUI() {
     case LevelType::Standard:
       showTip(levelProgress, levelProgressAnimation);
       if (!StandardLevelLogic::levelHasBots) {
-        setText(pigsCountText, "0/" + std::to_string(StandardLevelLogic::pigsCountOnLevel));
+        ChangeCollectedPigsCount();  // a pig may have joined since the tap
         break;
       }
       setActive(pigsCount, false);
       setActive(levelNumberInsteadPigCount, true);
-      setText(levelNumberInsteadPigCountText, "Level " + std::to_string(levelsComplete() + 1));
+      setText(levelNumberInsteadPigCountText,
+              "Level " + std::to_string(engine::math::addSaturated(levelsComplete(), 1)));
       setActive(mainPlayerIcon, true);
       setActive(botIcon, true);
       setActive(mainPlayerPigsCount, true);

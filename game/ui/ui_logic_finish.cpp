@@ -214,7 +214,7 @@ void UILogic::ClaimX3Button() {
 
 // The level's own coins were credited already: two more shares make three.
 void UILogic::OnReceivedClaimX3Event() {
-  if (auto* s = saves()) s->coins += 2 * earnedMoney;
+  if (auto* s = saves()) s->coins = engine::math::addSaturated(s->coins, 2 * earnedMoney);
   GameplayManager::SavePlayer();
   earnedCoinsTween_.kill();  // a count still running must not write over the tripled sum
   setText(earnedCoinsText, coinsLabel(3 * earnedMoney));
@@ -261,7 +261,7 @@ void UILogic::OnReceivedOpenGiftEvent() {
   } else {
     setActive(rewardedCoinsGM, true);
     setText(rewardedCoinsText, plusLabel(3 * earnedMoney, " <size=100><sprite=1>"));
-    if (s) s->coins += 3 * earnedMoney;
+    if (s) s->coins = engine::math::addSaturated(s->coins, 3 * earnedMoney);
   }
   GameplayManager::SavePlayer();
 }

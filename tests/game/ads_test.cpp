@@ -21,6 +21,7 @@
 #include "game/ads/analytics_manager.h"
 #include "game/flow/gameplay_manager.h"
 #include "game/ui/ui_logic.h"
+#include "tests/support/event_recorder.h"
 #include "tests/support/run_program.h"
 
 namespace fs = std::filesystem;
@@ -143,6 +144,7 @@ class AdsTest : public ::testing::Test {
   const std::vector<Event>& queued() { return engine::sdk::AnalyticsSdk::instance().queued(); }
 
   fs::path dir_;
+  EventRecorder recorder_;
   int logId_ = 0;
   std::vector<std::string> log_;
   engine::sdk::AdNetwork network_;
@@ -299,7 +301,7 @@ TEST_F(AdsTest, ShownInterstitialSendsItsEventsAndRunsTheCallbackOnceWhenHidden)
                                                           "video_ads_watch:interstitial:watched:true"}));
   EXPECT_EQ(param(queued().back(), "placement"), "ad_on_level_complete");
   // The interstitial forms go to the social logger as well.
-  EXPECT_EQ(adEvents(engine::sdk::SocialSdk::instance().logged()), adEvents(queued()));
+  EXPECT_EQ(adEvents(recorder_.social), adEvents(queued()));
   EXPECT_TRUE(logged("Interstitial dismissed"));
   // The 30-s gate now counts from this show.
   m->ShowInterAndInvokeCallback("ad_on_level_complete", [&] { ++calls; });
@@ -399,7 +401,7 @@ TEST_F(AdsTest, RewardedVideoRunsTheCallersActionsByHowItEnds) {
     EXPECT_EQ(adEvents(queued()), (std::vector<std::string>{"video_ads_started:rewarded:start:true",
                                                             "video_ads_available:rewarded:success:true",
                                                             "video_ads_watch:rewarded:" + c.outcome + ":true"}));
-    EXPECT_TRUE(engine::sdk::SocialSdk::instance().logged().empty());  // rewarded forms stay off the social logger
+    EXPECT_TRUE(recorder_.social.empty());                             // rewarded forms stay off the social logger
     EXPECT_TRUE(m->RewardedIsReady());                                 // loaded again after the episode
   }
 }

@@ -16,6 +16,7 @@
 #include "game/ads/analytics_manager.h"
 #include "game/flow/gameplay_manager.h"
 #include "game/ui/ui_logic.h"
+#include "tests/support/event_recorder.h"
 
 class GameFlowTest : public ::testing::Test {
  protected:
@@ -29,6 +30,7 @@ class GameFlowTest : public ::testing::Test {
     engine::Assets::setRoot(std::string(HOGWASH_FIXTURES_DIR) + "/game");
     engine::sdk::AnalyticsSdk::instance().reset();
     engine::sdk::SocialSdk::instance().reset();
+    recorder_ = std::make_unique<EventRecorder>();
     engine::Log::setQuiet(true);
     engine::Random::seed(1234);
     GameplayManager::currentColorPreset = 0;
@@ -37,6 +39,7 @@ class GameFlowTest : public ::testing::Test {
   }
   void TearDown() override {
     world_.reset();
+    recorder_.reset();
     engine::Log::setQuiet(false);
     engine::Assets::setRoot(HOGWASH_ASSETS_DIR);
     std::filesystem::remove_all(dir_);
@@ -63,7 +66,8 @@ class GameFlowTest : public ::testing::Test {
     return gm;
   }
 
-  const std::vector<engine::sdk::Event>& events() { return engine::sdk::AnalyticsSdk::instance().sent(); }
+  const std::vector<engine::sdk::Event>& events() { return recorder_->sent; }
+  const std::vector<engine::sdk::Event>& socialEvents() { return recorder_->social; }
   static int intParam(const engine::sdk::Event& e, const std::string& key) {
     for (auto& [k, v] : e.params)
       if (k == key) return std::get<int>(v);
@@ -86,6 +90,7 @@ class GameFlowTest : public ::testing::Test {
   }
 
   std::filesystem::path dir_;
+  std::unique_ptr<EventRecorder> recorder_;
   std::unique_ptr<engine::World> world_;
   engine::Camera* camera_ = nullptr;
   UILogic* ui_ = nullptr;

@@ -199,12 +199,12 @@ TEST_F(GameFlowTest, LevelFinishEventCountsThisLevelAndRoundsTheTime) {
 
 TEST_F(GameFlowTest, LevelEventsReachTheSocialLoggerOnlyWhenItIsInitialised) {
   GameplayManager* gm = startScene();
-  EXPECT_TRUE(engine::sdk::SocialSdk::instance().logged().empty());
+  EXPECT_TRUE(socialEvents().empty());
   engine::sdk::SocialSdk::instance().setInitialized(true);
   gm->FinishLevel(false);
-  ASSERT_EQ(engine::sdk::SocialSdk::instance().logged().size(), 1u);
-  EXPECT_EQ(engine::sdk::SocialSdk::instance().logged()[0].name, "level_finish");
-  EXPECT_EQ(strParam(engine::sdk::SocialSdk::instance().logged()[0], "result"), "lose");
+  ASSERT_EQ(socialEvents().size(), 1u);
+  EXPECT_EQ(socialEvents()[0].name, "level_finish");
+  EXPECT_EQ(strParam(socialEvents()[0], "result"), "lose");
 }
 
 TEST_F(GameFlowTest, ColourPresetsNeverRepeatAndApplyTheFog) {

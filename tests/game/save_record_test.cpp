@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "engine/core/files.h"
 #include "engine/core/log.h"
@@ -28,6 +30,14 @@ class SaveRecordTest : public ::testing::Test {
   }
   void writeSave(const std::string& text) { std::ofstream(SaveSystem::Path()) << text; }
   std::string readSave() { return engine::readFile(SaveSystem::Path()).value_or(""); }
+  static std::string slurp(const fs::path& p) { return engine::readFile(p.string()).value_or("<missing>"); }
+  static fs::path fixture(const std::string& name) { return fs::path(HOGWASH_FIXTURES_DIR) / "saves" / name; }
+  int leftoverTemps() const {
+    int n = 0;
+    std::error_code ec;
+    for (auto& e : fs::directory_iterator(dir, ec)) n += e.path().filename().string().ends_with(".tmp");
+    return n;
+  }
   fs::path dir;
 };
 
@@ -103,8 +113,9 @@ TEST_F(SaveRecordTest, RepairOfPartialFiles) {
   EXPECT_TRUE(log.lines.empty());
 }
 
-TEST_F(SaveRecordTest, UnreadableFilesGiveAFirstLaunchRecord) {
-  for (const char* bad : {"{not json", "[1,2,3]", R"({"coins":"many"})", R"({"shopUnlockSaves":7})"}) {
+TEST_F(SaveRecordTest, FilesThatHoldNoRecordGiveAFirstLaunchRecord) {
+  const std::string beyondDouble = slurp(fixture("number_beyond_double.json"));
+  for (const std::string& bad : {std::string("{not json"), std::string("[1,2,3]"), std::string(""), beyondDouble}) {
     LogCapture log;
     writeSave(bad);
     auto d = GameplayManager::GetPlayersSaves();
@@ -115,14 +126,157 @@ TEST_F(SaveRecordTest, UnreadableFilesGiveAFirstLaunchRecord) {
   }
 }
 
+TEST_F(SaveRecordTest, BadFieldsAreResetAndTheRestKept) {
+  struct Case {
+    const char* file;
+    const char* named;  // the one warning's list
+    int coins, levelsComplete, currentLevel, currentSkinIndex, finishMap;
+    bool audio, firstSkinUnlocked, secondSkinUnlocked;
+  } cases[] = {
+      {R"({"coins":"500","levelsComplete":40,"audio":true})", "coins", 0, 40, 0, 0, 0, true, true, false},
+      {R"({"audio":1,"coins":12})", "audio", 12, 0, 0, 0, 0, true, true, false},
+      {R"({"levelsComplete":7.0,"coins":3})", "levelsComplete", 3, 0, 0, 0, 0, false, true, false},
+      {R"({"coins":4294967396,"levelsComplete":2})", "coins", 0, 2, 0, 0, 0, false, true, false},
+      {R"({"coins":-3,"currentLevel":-5,"levelsComplete":9})", "currentLevel, coins", 0, 9, 0, 0, 0, false, true,
+       false},
+      {R"({"currentLevel":-2147483648,"coins":8})", "currentLevel", 8, 0, 0, 0, 0, false, true, false},
+      {R"({"currentSkinIndex":12,"finishMapLevelImageIndex":10,"coins":1})",
+       "finishMapLevelImageIndex, currentSkinIndex", 1, 0, 0, 0, 0, false, true, false},
+      {R"({"currentSkinIndex":-1,"finishMapLevelImageIndex":9})", "currentSkinIndex", 0, 0, 0, 0, 9, false, true,
+       false},
+      // A bad entry of the skin list resets that value only; the unlocked skins stay.
+      {R"({"shopUnlockSaves":[{"unlocked":true,"wasDressed":true},{"unlocked":"yes","wasDressed":true},)"
+       R"({"unlocked":true,"wasDressed":false}],"currentSkinIndex":2,"coins":5})",
+       "shopUnlockSaves[1].unlocked", 5, 0, 0, 2, 0, false, true, false},
+      {R"({"shopUnlockSaves":7,"coins":5})", "shopUnlockSaves", 5, 0, 0, 0, 0, false, true, false},
+      {R"({"roomItemsPurchased":[true,2],"coins":6})", "roomItemsPurchased[1]", 6, 0, 0, 0, 0, false, true, false},
+  };
+  for (auto& c : cases) {
+    LogCapture log;
+    writeSave(c.file);
+    auto d = GameplayManager::GetPlayersSaves();
+    EXPECT_EQ(
+        log.lines,
+        (std::vector<std::string>{std::string("warning: save file: bad values reset, the rest kept: ") + c.named}))
+        << c.file;
+    EXPECT_EQ(d->coins, c.coins) << c.file;
+    EXPECT_EQ(d->levelsComplete, c.levelsComplete) << c.file;
+    EXPECT_EQ(d->currentLevel, c.currentLevel) << c.file;
+    EXPECT_EQ(d->currentSkinIndex, c.currentSkinIndex) << c.file;
+    EXPECT_EQ(d->finishMapLevelImageIndex, c.finishMap) << c.file;
+    EXPECT_EQ(d->audio, c.audio) << c.file;
+    ASSERT_GE(d->shopUnlockSaves->size(), 12u) << c.file;
+    EXPECT_EQ((*d->shopUnlockSaves)[0].unlocked, c.firstSkinUnlocked) << c.file;
+    EXPECT_EQ((*d->shopUnlockSaves)[1].unlocked, c.secondSkinUnlocked) << c.file;
+  }
+}
+
+TEST_F(SaveRecordTest, ValuesAtTheEdgesOfTheirRangesAreKept) {
+  writeSave(R"({"coins":2147483647,"levelsComplete":2147483647,"currentLevel":2147483647,"finishMapLevelImageIndex":9,)"
+            R"("currentSkinIndex":11,"previousBonusLevelIndex":-7})");
+  LogCapture log;
+  auto d = GameplayManager::GetPlayersSaves();
+  EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+  EXPECT_EQ(d->coins, INT_MAX);
+  EXPECT_EQ(d->levelsComplete, INT_MAX);
+  EXPECT_EQ(d->currentLevel, INT_MAX);  // checked against its list when the level is chosen
+  EXPECT_EQ(d->currentSkinIndex, 11);
+  EXPECT_EQ(d->previousBonusLevelIndex, -7);  // nothing reads it
+}
+
+TEST_F(SaveRecordTest, ADamagedFileIsCopiedAsideBeforeASaveReplacesIt) {
+  const char* damaged[] = {"{\"coins\":", R"({"coins":"1"})", R"({"coins":-2})", R"({"coins":[3]})"};
+  for (const char* text : damaged) {
+    writeSave(text);
+    auto d = GameplayManager::GetPlayersSaves();
+    SaveSystem::SavePlayer(*d);
+    EXPECT_EQ(slurp(SaveSystem::BackupPath()), text);
+    SaveSystem::SavePlayer(*d);  // the second save replaces our own good file: no further copy
+    EXPECT_EQ(slurp(SaveSystem::BackupPath()), text);
+  }
+  // The last three copies are kept, the newest first.
+  EXPECT_EQ(slurp(SaveSystem::BackupPath(1)), damaged[2]);
+  EXPECT_EQ(slurp(SaveSystem::BackupPath(2)), damaged[1]);
+  EXPECT_FALSE(fs::exists(SaveSystem::BackupPath(3)));
+  EXPECT_EQ(SaveSystem::LoadPlayer()->coins, 0);
+
+  // A file that loaded cleanly is replaced without a copy.
+  fs::remove_all(dir);
+  engine::DataFolder::set(dir.string());
+  SaveSystem::ResetPath();
+  writeSave(R"({"coins":4})");
+  SaveSystem::SavePlayer(*GameplayManager::GetPlayersSaves());
+  EXPECT_FALSE(fs::exists(SaveSystem::BackupPath()));
+}
+
+TEST_F(SaveRecordTest, AFileThatCannotBeReadIsNeverOverwritten) {
+  struct Case {
+    const char* what;
+    std::function<void()> arrange;
+  } cases[] = {
+      {"the save path is a folder", [&] { fs::create_directories(fs::path(SaveSystem::Path()) / "keep"); }},
+      {"the data folder is a file",
+       [&] {
+         fs::remove_all(dir);
+         std::ofstream(dir) << "not a folder";
+       }},
+      {"a name too long for the file system",
+       [&] {
+         engine::DataFolder::set(dir.string() + "/" + std::string(300, 'd'));
+         SaveSystem::ResetPath();
+       }},
+  };
+  for (auto& c : cases) {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    engine::DataFolder::set(dir.string());
+    SaveSystem::ResetPath();
+    c.arrange();
+    LogCapture log;
+    auto d = GameplayManager::GetPlayersSaves();
+    ASSERT_EQ(log.lines.size(), 2u) << c.what;
+    EXPECT_EQ(log.lines[0], "warning: SAVE TYPE IS OUT OF DATE!") << c.what;
+    EXPECT_NE(log.lines[1].find("playing on without saving"), std::string::npos) << log.lines[1];
+    EXPECT_TRUE(d->audio) << c.what;
+    d->coins = 50;
+    SaveSystem::SavePlayer(*d);  // quietly skipped: the load said so
+    EXPECT_EQ(log.lines.size(), 2u) << c.what;
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::create_directories(fs::path(dir) / "savesData.json" / "keep");
+  engine::DataFolder::set(dir.string());
+  SaveSystem::ResetPath();
+  LogCapture log;
+  GameplayManager::GetPlayersSaves();
+  SaveSystem::SavePlayer(*PlayerSavesData::CreateNewSavesData());
+  EXPECT_TRUE(fs::is_directory(dir / "savesData.json" / "keep"));
+  EXPECT_EQ(leftoverTemps(), 0);
+}
+
 TEST_F(SaveRecordTest, DeleteReportsWhatHappened) {
   LogCapture log;
-  SaveSystem::DeleteSaves();
+  EXPECT_TRUE(SaveSystem::DeleteSaves());
   SaveSystem::SavePlayer(*PlayerSavesData::CreateNewSavesData());
-  SaveSystem::DeleteSaves();
+  EXPECT_TRUE(SaveSystem::DeleteSaves());
   EXPECT_EQ(log.lines,
             (std::vector<std::string>{"warning: SAVE FILE NOT FOUND!", "warning: SAVE FILE SUCCESFULLY DELETED!"}));
   EXPECT_FALSE(fs::exists(SaveSystem::Path()));
+
+  // Something that cannot be removed (here a folder in the file's place) is reported as a failure.
+  fs::create_directories(fs::path(SaveSystem::Path()) / "keep");
+  log.lines.clear();
+  SavesDebug debug;
+  debug.savesData = PlayerSavesData::CreateNewSavesData();
+  debug.savesData->coins = 9;
+  EXPECT_FALSE(SaveSystem::DeleteSaves());
+  debug.DeleteSaves();
+  ASSERT_EQ(log.lines.size(), 2u);
+  EXPECT_EQ(log.lines[0].rfind("warning: could not delete the save file ", 0), 0u) << log.lines[0];
+  EXPECT_EQ(debug.savesData->coins, 9);  // the record is kept while its file is
+  EXPECT_TRUE(fs::exists(SaveSystem::Path()));
 }
 
 TEST_F(SaveRecordTest, AnInterruptedWriteNeverTearsTheSaveFile) {
@@ -141,6 +295,7 @@ TEST_F(SaveRecordTest, AnInterruptedWriteNeverTearsTheSaveFile) {
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_EQ(log.lines[0].rfind("warning: could not write the save file", 0), 0u);
     EXPECT_EQ(readSave(), good) << "cut after " << cut;
+    EXPECT_EQ(leftoverTemps(), 0) << "the failed write's temporary file is removed";
     auto back = SaveSystem::LoadPlayer();
     ASSERT_TRUE(back);
     EXPECT_EQ(back->coins, 100);

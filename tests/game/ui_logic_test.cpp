@@ -149,6 +149,18 @@ TEST_F(UiLogicTest, WithBotsTheLevelLabelReplacesTheCounterAndCrowdsAreBareNumbe
   EXPECT_EQ(text(ui_->botPigsCountText), "5");
 }
 
+TEST_F(UiLogicTest, APigThatJoinsInTheSecondAfterTheTapIsCountedWhenTheCounterShows) {
+  ui_->LaunchSceneUI();
+  advance(0.5f);
+  tapScreen();
+  advance(0.5f);
+  leader_->collectedPigs.resize(1);
+  ui_->ChangeCollectedPigsCount();
+  advance(0.6f);
+  EXPECT_TRUE(on(ui_->pigsCount));
+  EXPECT_EQ(text(ui_->pigsCountText), "1/8");
+}
+
 TEST_F(UiLogicTest, WithoutBotsTheCounterShowsCollectedOfAll) {
   leader_->collectedPigs.resize(3);
   ui_->ChangeCollectedPigsCount();

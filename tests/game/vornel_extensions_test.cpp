@@ -6,9 +6,11 @@
 #include <set>
 #include <vector>
 
+#include "engine/core/camera.h"
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
+#include "engine/ui/ui.h"
 
 namespace VE = Vornel::Extensions;
 
@@ -115,15 +117,39 @@ TEST(VornelExtensions, AlphaAndTimeScale) {
 }
 
 TEST(VornelExtensions, WorldPointUnderAnInterfaceElement) {
+  engine::Screen::setSize(540, 960);  // the canvas scales the 1080 x 1920 layout by 0.5
   engine::World w;
   auto* cam = w.create("Cam")->addComponent<engine::Camera>();
   cam->transform().setPosition({0, 10, 0});
-  engine::GameObject* ui = w.create("Button");
-  ui->transform().setPosition({engine::Screen::width() / 2.0f, engine::Screen::height() / 2.0f, 0});
-  engine::Vec3 p = VE::GetWorldPointFromUIRect(ui->transform(), *cam);
+  engine::GameObject* canvas = w.create("Canvas");
+  canvas->addComponent<engine::Canvas>();
+  // A panel anchored at the bottom-left corner, 540 x 960 layout pixels in: the screen's centre.
+  engine::GameObject* panel = w.create("Panel", &canvas->transform());
+  auto* pr = panel->addComponent<engine::UiRect>();
+  pr->setAnchors({0, 0}, {0, 0});
+  pr->anchoredPosition = {540, 960};
+  pr->sizeDelta = {300, 200};
+  // A button in the panel's top-right corner, pivot at its own bottom-left.
+  engine::GameObject* button = w.create("Button", &panel->transform());
+  auto* br = button->addComponent<engine::UiRect>();
+  br->setAnchors({1, 1}, {1, 1});
+  br->pivot = {0, 0};
+  br->sizeDelta = {80, 80};
+  w.frame(1.0f / 60.0f);
+
+  // Panel centre: screen (270, 480), under the camera's forward axis.
+  engine::Vec3 p = VE::GetWorldPointFromUIRect(panel->transform(), *cam);
   EXPECT_NEAR(p.x, 0, 1e-4);
   EXPECT_NEAR(p.y, 10, 1e-4);
   EXPECT_NEAR(p.z, 1, 1e-4);
+  // Button pivot: the panel's top-right corner, (270 + 75, 480 + 50) on screen.
+  EXPECT_EQ(br->screenPosition(), engine::Vec2(345, 530));
+  engine::Vec3 q = VE::GetWorldPointFromUIRect(button->transform(), *cam);
+  engine::Vec3 expected = cam->screenToWorldPoint({345, 530, 1});
+  EXPECT_NEAR(q.x, expected.x, 1e-4);
+  EXPECT_NEAR(q.y, expected.y, 1e-4);
+  EXPECT_GT(q.x, 0);
+  EXPECT_GT(q.y, 10);
 }
 
 }  // namespace

@@ -106,3 +106,16 @@ TEST(Random, SeededRunsRepeat) {
   EXPECT_EQ(Random::value(), a);
   EXPECT_EQ(Random::range(0, 1000), b);
 }
+
+TEST(Math, SaturatingAdditionHoldsAtTheEndsOfTheRange) {
+  struct Case {
+    int a, b, sum;
+  } cases[] = {{2, 3, 5},
+               {INT32_MAX, 1, INT32_MAX},
+               {INT32_MAX - 1, 120, INT32_MAX},
+               {INT32_MAX, 0, INT32_MAX},
+               {INT32_MIN, -1, INT32_MIN},
+               {INT32_MAX, -5, INT32_MAX - 5},
+               {-4, 9, 5}};
+  for (auto& c : cases) EXPECT_EQ(engine::math::addSaturated(c.a, c.b), c.sum) << c.a << " + " << c.b;
+}

@@ -44,6 +44,20 @@ class Thrower : public Component {
   void Update() override { throw std::runtime_error("boom"); }
 };
 
+// Throws from the callback its name gives; `essential` as a scene's manager would be.
+class SetUpThrower : public Component {
+ public:
+  std::string from;
+  bool isEssential = false;
+  bool essential() const override { return isEssential; }
+  void Awake() override { fail("Awake"); }
+  void Start() override { fail("Start"); }
+  void Update() override { fail("Update"); }
+  void fail(const char* where) {
+    if (from == where) throw std::runtime_error(std::string("broke in ") + where);
+  }
+};
+
 constexpr float kFrame = 1.0f / 60.0f;
 
 class WorldTest : public ::testing::Test {
@@ -128,6 +142,38 @@ TEST_F(WorldTest, AwakeSeesTheActiveChildrenNotYetAwoken) {
   root->setActive(true);
   EXPECT_EQ(g->found, 2u);
   EXPECT_EQ(std::count(events().begin(), events().end(), "r.Awake"), 2) << "the hidden child stays asleep";
+}
+
+TEST_F(WorldTest, AnEssentialComponentThatFailsToSetUpIsFatal) {
+  struct Case {
+    const char* from;
+    bool essential, fatal;
+  } cases[] = {{"Awake", true, true},
+               {"Start", true, true},
+               {"Update", true, false},
+               {"Awake", false, false},
+               {"Start", false, false}};
+  for (auto& c : cases) {
+    World w;
+    LogCapture log;
+    GameObject* go = w.create("Manager");
+    go->setActive(false);
+    auto* t = go->addComponent<SetUpThrower>();
+    t->from = c.from;
+    t->isEssential = c.essential;
+    go->setActive(true);
+    w.frame(kFrame);
+    const std::string what = std::string(c.from) + (c.essential ? " essential" : " plain");
+    if (c.fatal) {
+      EXPECT_NE(w.fatalError().find(std::string("broke in ") + c.from), std::string::npos) << what;
+      EXPECT_NE(w.fatalError().find("'Manager'"), std::string::npos) << w.fatalError();
+      EXPECT_TRUE(log.lines.empty()) << what;  // the run loop says it, once
+    } else {
+      EXPECT_EQ(w.fatalError(), "") << what;
+      ASSERT_EQ(log.lines.size(), 1u) << what;
+      EXPECT_EQ(log.lines[0].rfind(std::string("warning: exception in ") + c.from, 0), 0u) << log.lines[0];
+    }
+  }
 }
 
 TEST_F(WorldTest, ExceptionsInCallbacksAreLoggedAndTheFrameGoesOn) {

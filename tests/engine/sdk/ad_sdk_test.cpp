@@ -63,7 +63,9 @@ TEST(AdOverrides, KeysSetTheNetworkAndMistakesAreNamed) {
              {"rewardedFill=2", "--ads: .rewardedFill: expected a share between 0 and 1"},
              {"viewer=nap", "--ads: .viewer: expected one of: watch, close, person"},
              {"consent", "--ads: 'consent': expected KEY=VALUE"},
-             {"consent=yes", "--ads: .consent: expected a whole number"},
+             {"consent=yes", "--ads: .consent: expected a whole number of 32 bits"},
+             {"consent=99", "--ads: .consent: expected 0, 1 or 2"},
+             {"consent=-1", "--ads: .consent: expected 0, 1 or 2"},
              {"loadDelay=-1", "--ads: .loadDelay: expected seconds, not less than 0"}};
   for (const Case& c : bad) {
     AdNetwork m;
@@ -95,9 +97,18 @@ TEST(WebAddress, OnlyHttpsAddressesReachTheOpener) {
   struct Case {
     const char* url;
     bool opens;
-  } cases[] = {{"https://example.com/privacy", true}, {"https://example.com/a;rm -rf", false},  // a space
-               {"https://example.com/$(id);x", true},  // handed over as one argument, never to a shell
-               {"http://example.com", false},         {"file:///etc/passwd", false},           {"https://", false},
+  } cases[] = {{"https://example.com/privacy", true},
+               {"https://example.com/p?lang=en&v=2#top", true},
+               {"https://example.com/caf%C3%A9", true},
+               {"https://example.com/a;rm -rf", false},
+               {"https://example.com/$(id)", false},
+               {"https://example.com/`id`", false},
+               {"https://example.com/a'b", false},
+               {"https://example.com/a|b", false},
+               {"https://example.com/caf\xc3\xa9", false},
+               {"http://example.com", false},
+               {"file:///etc/passwd", false},
+               {"https://", false},
                {"https://example.com/\n", false}};
   for (const Case& c : cases) {
     opened.clear();
