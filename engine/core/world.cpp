@@ -128,6 +128,10 @@ void World::registerCallbacks(Component* c) {
 }
 
 void World::reportException(const char* where, const Component* c, const std::exception* e) {
+  if (auto* bad = dynamic_cast<const AssetError*>(e)) {
+    if (assetFault_.empty()) assetFault_ = bad->what();
+    return;
+  }
   std::string msg = std::string("exception in ") + where;
   if (c) msg += " of " + c->typeName() + " on '" + c->name() + "'";
   msg += ": ";
@@ -350,7 +354,10 @@ void World::frame(float realDelta) {
   if (pendingScene_ >= 0) {
     int next = pendingScene_;
     pendingScene_ = -1;
-    loadSceneNow(next);
+    if (next < sceneCount())
+      loadSceneNow(next);
+    else
+      Log::warning("no scene with build index " + std::to_string(next) + "; the scene stays");
   }
 }
 
