@@ -471,7 +471,7 @@ GameObject* instantiateTemplate(const TemplateAsset& t, Transform* parent, const
       throw AssetError(Assets::joinErrors(errors));
     }
   }
-  t.checked = true;
+  if (errors.empty()) t.checked = true;
   if (inert) return go;
   TemplateBuilder::place(go, parent, position, rotation);
   return go;
