@@ -83,10 +83,17 @@ int run(const Options& o) {
     if (o.autoplay || o.autoplayIdle) player = std::make_unique<TestPlayer>(world, o.autoplayIdle);
     world.setScenes(build->scenes);
     world.loadSceneNow(build->startScene);
+    // A level or scene whose designer data does not load ends the run with its faults.
+    auto badData = [&] {
+      if (world.assetFault().empty()) return false;
+      std::fprintf(stderr, "hogwash: %s\n", world.assetFault().c_str());
+      exitCode = 1;
+      return true;
+    };
 
     const double limit = o.seconds > 0 ? o.seconds : (o.levels > 0 || !virtualClock ? 0 : kDefaultHeadlessSeconds);
     WallClock clock;
-    while (true) {
+    while (!badData()) {
       if (!world.fatalError().empty()) {
         exitCode = stopOnFatalError(world.fatalError(), renderer ? &platform : nullptr);
         break;

@@ -61,12 +61,10 @@ def shape(r, color, lip=None):
 def panel(name, r_, radius, color, children=(), comps=(), active=True, lip=None):
     return node(name, [r_] + list(comps), [shape(radius, color, lip)] + list(children), active)
 
-# The controls cannot name the HUD component above this template, so they call the relay on the
-# finish screen's root, which passes each press on to it.
-RELAY = "FinishScreenControls"
+# The controls call the HUD component on the object that places this template ("^").
 def onclick(method):
     return {"type": "UiButton", "disabledColor": WHITE, "pressedColor": "#e0e0e0",
-            "onClick": [{"target": {"ref": ""}, "component": RELAY, "method": method}]}
+            "onClick": [{"target": {"ref": "^"}, "component": "UILogic", "method": method}]}
 
 # A chunky pill button: its own image only takes presses; the look is the shape below.
 def button(name, r_, color, lip, label, method, icon=None, active=True, size=78, comps=()):
@@ -136,7 +134,7 @@ def build(clips):
                "OpenGiftButton", icon="video", size=88),
     ], [{"type": "UiCanvasGroup"}, player(clips["gift"], True)], active=False, lip="#d9c9a8")
 
-    return node(ROOT, [FULL(), {"type": RELAY}], [backdrop, win_title, loss_title, coins, claim, tap_hint, reload_button, gift_card,
+    return node(ROOT, [FULL()], [backdrop, win_title, loss_title, coins, claim, tap_hint, reload_button, gift_card,
                                  no_thanks])
 
 # The HUD component's finish references, as paths from the interface root.

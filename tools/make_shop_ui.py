@@ -76,9 +76,17 @@ camera = node("Camera Pivot", [], [
     node("Shop Camera", [{"type": "Camera", "fieldOfView": 38, "nearClip": 0.1, "farClip": 300, "depth": 1}],
          active=False, position=[0, 2.6, 7.3], rotation=[21, 180, 0])])
 
+# The close control sits on the panel's corner and calls the HUD component on the object that
+# places this window ("^").
+close = node("Close", [rect((0.5, 0), pos=(PANEL_W / 2 - 32, PANEL_Y + PANEL_H - 24), size=(132, 132)),
+                       img("button", "#ff6f61", raycastTarget=True),
+                       {"type": "UiButton", "onClick": [{"target": {"ref": "^"}, "component": "UILogic",
+                                                         "method": "CloseShopButton"}]}], [
+    node("X", [rect((0, 0), (1, 1), pos=(0, 4), size=(0, 0)), txt("X", 76, WHITE, "#8a1a12cc", ow=8)])])
+
 window = node("Shop Window", [rect((0, 0), (1, 1), size=(0, 0)), {"type": "UiCanvasGroup"},
                               {"type": "ClipPlayer", "playOnEnable": False}],
-              [camera, panel], active=False)
+              [camera, panel, close], active=False)
 
 def write():
     with open(f'{A}/{TEMPLATE}', 'w') as f:
@@ -112,12 +120,7 @@ def attach(logic, shop_button, root_ref=""):
         "questDescription": R(W + "Panel/Quest"), "questDescriptionText": R(W + "Panel/Quest/Text"),
         "questDescriptionAnimation": R(W + "Panel/Quest"),
     })
-    # The close control sits on the panel's corner; it is added here so that it can name the UILogic.
-    close = node("Close", [rect((0.5, 0), pos=(PANEL_W / 2 - 32, PANEL_Y + PANEL_H - 24), size=(132, 132)), img("button", "#ff6f61", raycastTarget=True),
-                           {"type": "UiButton", "onClick": [{"target": {"ref": root_ref}, "component": "UILogic",
-                                                             "method": "CloseShopButton"}]}], [
-        node("X", [rect((0, 0), (1, 1), pos=(0, 4), size=(0, 0)), txt("X", 76, WHITE, "#8a1a12cc", ow=8)])])
-    return {"template": TEMPLATE, "name": "Shop Window", "children": [close]}
+    return {"template": TEMPLATE, "name": "Shop Window"}
 
 if __name__ == "__main__":
     write()

@@ -40,35 +40,34 @@ void AnimatorController::resolve(LoadContext& ctx) {
     if (!states[i].speedParameter.empty()) {
       sp = parameterIndex(Animator::stringToHash(states[i].speedParameter));
       if (sp < 0 || parameters[sp].kind != ParameterKind::Float)
-        ctx.error(".states[" + std::to_string(i) + "].speedParameter",
-                  "no float parameter '" + states[i].speedParameter + "'");
+        ctx.error(jsonIndex("/states", i) + "/speedParameter", "no float parameter '" + states[i].speedParameter + "'");
     }
     speedParameterIndex.push_back(sp);
   }
-  if (states.empty()) ctx.error(".states", "a controller needs at least one state");
+  if (states.empty()) ctx.error("/states", "a controller needs at least one state");
   defaultIndex = 0;
   if (!defaultState.empty()) {
     defaultIndex = stateIndex(defaultState);
     if (defaultIndex < 0) {
-      ctx.error(".defaultState", "no state '" + defaultState + "'");
+      ctx.error("/defaultState", "no state '" + defaultState + "'");
       defaultIndex = 0;
     }
   }
   for (size_t i = 0; i < transitions.size(); ++i) {
     const AnimatorTransition& t = transitions[i];
-    std::string p = ".transitions[" + std::to_string(i) + "]";
+    std::string p = jsonIndex("/transitions", i);
     ResolvedTransition r{-1, stateIndex(t.to), {}, &t};
     if (t.from != "any") {
       r.from = stateIndex(t.from);
-      if (r.from < 0) ctx.error(p + ".from", "no state '" + t.from + "' (or \"any\")");
+      if (r.from < 0) ctx.error(p + "/from", "no state '" + t.from + "' (or \"any\")");
     }
-    if (r.to < 0) ctx.error(p + ".to", "no state '" + t.to + "'");
+    if (r.to < 0) ctx.error(p + "/to", "no state '" + t.to + "'");
     for (size_t c = 0; c < t.conditions.size(); ++c) {
       const TransitionCondition& tc = t.conditions[c];
       int pi = parameterIndex(Animator::stringToHash(tc.parameter));
-      std::string cp = p + ".conditions[" + std::to_string(c) + "]";
+      std::string cp = jsonIndex(p + "/conditions", c);
       if (pi < 0) {
-        ctx.error(cp + ".parameter", "no parameter '" + tc.parameter + "'");
+        ctx.error(cp + "/parameter", "no parameter '" + tc.parameter + "'");
         continue;
       }
       ParameterKind k = parameters[pi].kind;
@@ -90,7 +89,7 @@ void AnimatorController::resolve(LoadContext& ctx) {
           break;
       }
       if (!ok)
-        ctx.error(cp + ".mode",
+        ctx.error(cp + "/mode",
                   std::string("mode '") + enumName(tc.mode) + "' does not suit a " + enumName(k) + " parameter");
       r.conditions.push_back({pi, tc.mode, tc.threshold});
     }
@@ -129,6 +128,16 @@ void Animator::ensureInit() {
 }
 
 void Animator::Awake() { ensureInit(); }
+
+void Animator::checkCalls(TreeCheck& check) const {
+  if (!controller) return;
+  std::vector<const AnimationClip*> seen;
+  for (const AnimatorState& s : controller->states)
+    if (s.clip && std::find(seen.begin(), seen.end(), s.clip.get()) == seen.end()) {
+      seen.push_back(s.clip.get());
+      checkEvents(*s.clip, gameObject(), check);
+    }
+}
 void Animator::OnEnable() {
   ensureInit();
   AnimationSystem::add(this);

@@ -183,6 +183,8 @@ class Animator : public Component {
   void applyPose();
 
   void Awake() override;
+  // The events of every state's clip reach a component of this object.
+  void checkCalls(TreeCheck& check) const;
   void OnEnable() override;
   void OnDisable() override;
 

@@ -73,14 +73,15 @@ void AnimationClip::finishLoad(FieldReader& r) {
   float last = 0;
   for (size_t i = 0; i < curves.size(); ++i) {
     auto& k = curves[i].keys;
-    if (k.empty()) r.context().error(".curves[" + std::to_string(i) + "].keys", "a curve needs at least one key");
+    if (k.empty()) r.context().error(jsonIndex("/curves", i) + "/keys", "a curve needs at least one key");
     std::stable_sort(k.begin(), k.end(), [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
     if (!k.empty()) last = std::max(last, k.back().time);
   }
   if (length <= 0) length = last;
+  for (size_t i = 0; i < events.size(); ++i) events[i].index = i;
   std::stable_sort(events.begin(), events.end(),
                    [this](const ClipEvent& a, const ClipEvent& b) { return eventTime(a) < eventTime(b); });
-  if (length < 0) r.context().error(".length", "expected a length of 0 or more");
+  if (length < 0) r.context().error("/length", "expected a length of 0 or more");
 }
 
 void ClipBinding::bind(const AnimationClip* clip, GameObject& root, RestPoses& rest) {
@@ -138,6 +139,13 @@ void ClipBinding::apply(float t, float weight, const std::function<void(float)>*
         break;
     }
   }
+}
+
+void checkEvents(const AnimationClip& clip, const GameObject& receiver, TreeCheck& check) {
+  for (const ClipEvent& e : clip.events)
+    if (!check.offers(receiver, e.method))
+      check.errorIn(clip.file, jsonIndex("/events", e.index) + "/method",
+                    "no method \"" + e.method + "\" on the object that plays it (" + check.entry() + ")");
 }
 
 bool sendEvent(GameObject& go, const std::string& method) {

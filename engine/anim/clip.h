@@ -14,6 +14,7 @@
 
 #include "engine/core/assets.h"
 #include "engine/core/fields.h"
+#include "engine/core/tree_check.h"
 
 namespace engine {
 
@@ -27,10 +28,9 @@ struct ReadValue<Keyframe> {
   // [time, value] where value is a number (alpha) or [x, y, z].
   static void apply(FieldReader& r, const Json& j, Keyframe& f, const std::string& p) {
     float v[3];
-    if (j.is_array() && j.size() == 2 && j[0].is_number()) {
-      f.time = j[0].get<float>();
-      if (j[1].is_number()) {
-        f.value = Vec3(j[1].get<float>());
+    if (j.is_array() && j.size() == 2 && readFloat(j[0], f.time)) {
+      if (readFloat(j[1], v[0])) {
+        f.value = Vec3(v[0]);
         return;
       }
       if (readFloats(j[1], v, 3)) {
@@ -89,6 +89,7 @@ struct ClipEvent {
   float time = 0;
   bool normalized = false;  // time as a share of the clip's length
   std::string method;
+  size_t index = 0;  // its place in the file's list (events are kept in time order)
 
   template <class V>
   void reflect(V& v) {
@@ -106,11 +107,13 @@ class AnimationClip {
   std::vector<ClipCurve> curves;
   std::vector<ClipEvent> events;
   ActiveAtEnd activeAtEnd = ActiveAtEnd::Unchanged;
+  std::string file;  // where it was read, for messages
 
   template <class V>
   void reflect(V& v) {
     if constexpr (std::is_same_v<V, FieldReader>) {
       if (name.empty()) name = stemOf(v.context().file);
+      file = v.context().file;
     }
     v("name", name);
     v("length", length);
@@ -154,6 +157,9 @@ class ClipBinding {
   std::vector<int> rest_;                    // index into the rest poses, -1 for absolute curves
   const RestPoses* poses_ = nullptr;
 };
+
+// Checks that some component of `receiver` offers each event's method.
+void checkEvents(const AnimationClip& clip, const GameObject& receiver, TreeCheck& check);
 
 // Calls `method` on every component of `go` that offers it; false when none does.
 bool sendEvent(GameObject& go, const std::string& method);

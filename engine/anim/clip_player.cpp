@@ -1,5 +1,7 @@
 #include "engine/anim/clip_player.h"
 
+#include <algorithm>
+
 #include "engine/anim/anim_system.h"
 
 namespace engine {
@@ -38,6 +40,17 @@ void ClipPlayer::stop() {
 }
 
 bool ClipPlayer::isPlaying(const std::string& name) const { return playing_ && clip && clip->name == name; }
+
+void ClipPlayer::checkCalls(TreeCheck& check) const {
+  std::vector<const AnimationClip*> seen;
+  auto each = [&](const std::shared_ptr<AnimationClip>& c) {
+    if (!c || std::find(seen.begin(), seen.end(), c.get()) != seen.end()) return;
+    seen.push_back(c.get());
+    checkEvents(*c, gameObject(), check);
+  };
+  each(clip);
+  for (auto& c : clips) each(c);
+}
 
 void ClipPlayer::OnEnable() {
   AnimationSystem::add(this);

@@ -44,6 +44,8 @@ class ClipPlayer : public Component {
 
   void step(float dt);
   void OnEnable() override;
+  // The events of every clip reach a component of this object.
+  void checkCalls(TreeCheck& check) const;
   void OnDisable() override;
 
  private:

@@ -3,8 +3,15 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
+#include <set>
 #include <sstream>
+#include <unordered_map>
 
+#include "engine/core/build_settings.h"
+#include "engine/core/json_reader.h"
+#include "engine/core/tree_check.h"
 #include "engine/core/world.h"
 
 namespace fs = std::filesystem;
@@ -27,23 +34,55 @@ Cache& cache() {
   return *c;
 }
 
-const char* kNodeKeys[] = {"name",  "id",       "active",     "layer",    "tag", "position",
+const char* kNodeKeys[] = {"name",     "id",    "active",     "layer",    "tag",     "position",
                            "rotation", "scale", "components", "children", "template"};
+
+// How deep templates may place templates (each a distinct file).
+constexpr int kMaxTemplateNesting = 32;
+
+void parseComponents(const Json& list, TemplateNode& n, const std::string& path,
+                     const std::function<void(const std::string&, const std::string&)>& err) {
+  if (!list.is_array()) {
+    err(path, "expected a list");
+    return;
+  }
+  for (size_t i = 0; i < list.size(); ++i) {
+    const Json& c = list[i];
+    std::string cp = jsonIndex(path, i);
+    if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
+      err(cp, "expected an object with a \"type\"");
+      continue;
+    }
+    const ComponentType* type = Registry::component(c["type"].get<std::string>());
+    if (!type) {
+      err(jsonKey(cp, "type"), "unknown component type '" + c["type"].get<std::string>() + "'");
+      continue;
+    }
+    Json fields = c;
+    fields.erase("type");
+    n.components.push_back({type, std::move(fields), cp});
+  }
+}
 
 void parseNode(const Json& j, TemplateNode& n, const std::string& file, const std::string& path,
                std::vector<std::string>& errors) {
-  auto err = [&](const std::string& p, const std::string& what) { errors.push_back(file + ": " + p + ": " + what); };
+  auto err = [&](const std::string& p, const std::string& what) {
+    errors.push_back(file + ": " + (p.empty() ? "" : p + ": ") + what);
+  };
   n.path = path;
   if (!j.is_object()) {
     err(path, "expected an object");
     return;
   }
   for (auto& [k, v] : j.items())
-    if (std::find(std::begin(kNodeKeys), std::end(kNodeKeys), k) == std::end(kNodeKeys)) err(path + "." + k, "unknown field");
+    if (std::find(std::begin(kNodeKeys), std::end(kNodeKeys), k) == std::end(kNodeKeys))
+      err(jsonKey(path, k), "unknown field");
   auto str = [&](const char* key, std::string& out, bool& has) {
     if (auto it = j.find(key); it != j.end()) {
-      if (it->is_string()) out = it->get<std::string>(), has = true;
-      else err(path + "." + key, "expected a string");
+      if (it->is_string())
+        out = it->get<std::string>(), has = true;
+      else
+        err(jsonKey(path, key), "expected a string");
     }
   };
   bool dummy = false;
@@ -51,24 +90,31 @@ void parseNode(const Json& j, TemplateNode& n, const std::string& file, const st
   str("id", n.id, dummy);
   str("tag", n.tag, n.hasTag);
   if (auto it = j.find("active"); it != j.end()) {
-    if (it->is_boolean()) n.active = it->get<bool>(), n.hasActive = true;
-    else err(path + ".active", "expected true or false");
+    if (it->is_boolean())
+      n.active = it->get<bool>(), n.hasActive = true;
+    else
+      err(jsonKey(path, "active"), "expected true or false");
   }
   if (auto it = j.find("layer"); it != j.end()) {
-    if (it->is_number_integer() && it->get<int>() >= 0 && it->get<int>() < 32) n.layer = it->get<int>(), n.hasLayer = true;
-    else err(path + ".layer", "expected a layer number from 0 to 31");
+    const bool inRange =
+        it->is_number_integer() &&
+        (it->is_number_unsigned() ? it->get<uint64_t>() < 32 : it->get<int64_t>() >= 0 && it->get<int64_t>() < 32);
+    if (inRange)
+      n.layer = it->get<int>(), n.hasLayer = true;
+    else
+      err(jsonKey(path, "layer"), "expected a layer number from 0 to 31");
   }
   auto vec = [&](const char* key, Vec3& out, bool& has) {
     if (auto it = j.find(key); it != j.end()) {
       float v[3];
-      if (it->is_number() && std::string(key) == "scale") {
-        out = Vec3(it->get<float>());
+      if (it->is_number() && std::string(key) == "scale" && readFloat(*it, v[0])) {
+        out = Vec3(v[0]);
         has = true;
       } else if (readFloats(*it, v, 3)) {
         out = {v[0], v[1], v[2]};
         has = true;
       } else {
-        err(path + "." + key, "expected [x, y, z]");
+        err(jsonKey(path, key), "expected [x, y, z], each between -1e6 and 1e6");
       }
     }
   };
@@ -77,44 +123,23 @@ void parseNode(const Json& j, TemplateNode& n, const std::string& file, const st
   vec("scale", n.scale, n.hasScale);
   if (auto it = j.find("template"); it != j.end()) {
     if (!it->is_string()) {
-      err(path + ".template", "expected a template path");
+      err(jsonKey(path, "template"), "expected a template path");
     } else {
       try {
         n.nested = Assets::loadTemplate(it->get<std::string>());
       } catch (const AssetError& e) {
-        err(path + ".template", e.what());
+        err(jsonKey(path, "template"), e.what());
       }
     }
   }
-  if (auto it = j.find("components"); it != j.end()) {
-    if (!it->is_array()) {
-      err(path + ".components", "expected a list");
-    } else {
-      for (size_t i = 0; i < it->size(); ++i) {
-        const Json& c = (*it)[i];
-        std::string cp = path + ".components[" + std::to_string(i) + "]";
-        if (!c.is_object() || !c.contains("type") || !c["type"].is_string()) {
-          err(cp, "expected an object with a \"type\"");
-          continue;
-        }
-        const ComponentType* type = Registry::component(c["type"].get<std::string>());
-        if (!type) {
-          err(cp + ".type", "unknown component type '" + c["type"].get<std::string>() + "'");
-          continue;
-        }
-        Json fields = c;
-        fields.erase("type");
-        n.components.push_back({type, std::move(fields), cp});
-      }
-    }
-  }
+  if (auto it = j.find("components"); it != j.end()) parseComponents(*it, n, jsonKey(path, "components"), err);
   if (auto it = j.find("children"); it != j.end()) {
+    const std::string cp = jsonKey(path, "children");
     if (!it->is_array()) {
-      err(path + ".children", "expected a list");
+      err(cp, "expected a list");
     } else {
       n.children.resize(it->size());
-      for (size_t i = 0; i < it->size(); ++i)
-        parseNode((*it)[i], n.children[i], file, path + ".children[" + std::to_string(i) + "]", errors);
+      for (size_t i = 0; i < it->size(); ++i) parseNode((*it)[i], n.children[i], file, jsonIndex(cp, i), errors);
     }
   }
 }
@@ -135,7 +160,12 @@ class TemplateBuilder {
     GameObject* go;
     if (n.nested) {
       LoadContext& inner = newContext(n.nested->file);
+      // The object that places the nested template is its owner ("^").
+      inner.owner = parent ? parent : ctx.owner;
+      inner.ownerUnknown = !parent && ctx.ownerUnknown;
+      if (nestDepth_++ == 0) entryPath_ = n.path;
       go = build(n.nested->root, parent, inner);
+      --nestDepth_;
       if (n.hasName) go->name = n.name;
       if (n.hasActive) go->activeSelf_ = n.active;
       if (n.hasLayer) go->layer = n.layer;
@@ -156,6 +186,7 @@ class TemplateBuilder {
         parent->transform_.children_.push_back(&go->transform_);
       }
     }
+    check_.setPathOf(go, nestDepth_ == 0 ? n.path : entryPath_);
     if (!ctx.root) ctx.root = go;
     if (!n.id.empty()) ctx.ids[n.id] = go;
     for (auto& cd : n.components) {
@@ -171,20 +202,35 @@ class TemplateBuilder {
       FieldReader r(cd.fields, ctx, cd.path);
       cd.type->read(*c, r);
       r.finish({"enabled"});
-      if (auto it = cd.fields.find("enabled"); it != cd.fields.end() && it->is_boolean())
-        c->enabled_ = it->get<bool>();
+      if (auto it = cd.fields.find("enabled"); it != cd.fields.end() && it->is_boolean()) c->enabled_ = it->get<bool>();
+      // An override's entry replaces the nested one's.
+      auto [at, fresh] = entryIndex_.try_emplace(c, entries_.size());
+      if (fresh) entries_.push_back({c, {}});
+      entries_[at->second].second = {&ctx, cd.path};
     }
     for (auto& ch : n.children) build(ch, go, ctx);
     return go;
   }
 
-  // Resolves references; returns every error found.
-  std::vector<std::string> finish() {
-    std::vector<std::string> errors;
-    for (auto& c : contexts_) {
+  // Resolves references, then (when asked) checks the calls by name of every
+  // component and the rules that cover `ruleFile`; returns every error found.
+  std::vector<std::string> finish(bool runChecks, const std::string* ruleFile = nullptr,
+                                  const GameObject* root = nullptr) {
+    for (auto& c : contexts_)
       for (auto& f : c->fixups) f();
-      errors.insert(errors.end(), c->errors.begin(), c->errors.end());
+    if (runChecks) {
+      for (auto& [c, e] : entries_)
+        if (c->type_->check) {
+          check_.at(e.ctx, e.path);
+          c->type_->check(*c, check_);
+        }
+      if (ruleFile && root) {
+        check_.at(contexts_.front().get(), "");
+        applyTemplateRules(*ruleFile, *root, check_);
+      }
     }
+    std::vector<std::string> errors;
+    for (auto& c : contexts_) errors.insert(errors.end(), c->errors.begin(), c->errors.end());
     return errors;
   }
 
@@ -221,43 +267,25 @@ class TemplateBuilder {
   }
 
  private:
+  struct Entry {
+    LoadContext* ctx = nullptr;
+    std::string path;
+  };
   std::vector<std::unique_ptr<LoadContext>> contexts_;
+  std::vector<std::pair<Component*, Entry>> entries_;  // in build order, for a stable report
+  std::unordered_map<Component*, size_t> entryIndex_;
+  TreeCheck check_;
+  int nestDepth_ = 0;      // inside how many template instances the builder is
+  std::string entryPath_;  // the outermost instance's entry, while inside one
 };
 
-bool readFloats(const Json& j, float* out, int n) {
-  if (!j.is_array() || static_cast<int>(j.size()) != n) return false;
-  for (int i = 0; i < n; ++i) {
-    if (!j[i].is_number()) return false;
-    out[i] = j[i].get<float>();
-  }
-  return true;
-}
-
-bool parseColor(const Json& j, Color& c) {
-  if (j.is_string()) {
-    std::string s = j.get<std::string>();
-    if (s.size() != 7 && s.size() != 9) return false;
-    if (s[0] != '#') return false;
-    unsigned v[4] = {0, 0, 0, 255};
-    for (size_t i = 0; i * 2 + 1 < s.size(); ++i) {
-      try {
-        v[i] = static_cast<unsigned>(std::stoul(s.substr(1 + i * 2, 2), nullptr, 16));
-      } catch (...) {
-        return false;
-      }
-    }
-    c = {v[0] / 255.0f, v[1] / 255.0f, v[2] / 255.0f, v[3] / 255.0f};
-    return true;
-  }
-  float f[4] = {0, 0, 0, 1};
-  if (readFloats(j, f, 4) || readFloats(j, f, 3)) {
-    c = {f[0], f[1], f[2], f[3]};
-    return true;
-  }
-  return false;
-}
-
 GameObject* LoadContext::findObject(const std::string& ref) const {
+  if (isOwnerRef(ref)) {
+    if (!owner) return nullptr;
+    if (ref.size() == 1) return owner;
+    Transform* t = owner->transform().find(ref.substr(2));
+    return t ? &t->gameObject() : nullptr;
+  }
   if (!ref.empty() && ref[0] == '#') {
     auto it = ids.find(ref.substr(1));
     return it == ids.end() ? nullptr : it->second;
@@ -297,17 +325,10 @@ const Json& Assets::readJson(const std::string& path) {
   if (!in) throw AssetError(path + ": file not found");
   std::stringstream ss;
   ss << in.rdbuf();
-  Json j = Json::parse(ss.str(), nullptr, false, true);
-  if (j.is_discarded()) {
-    // Parse again with exceptions for the position of the fault.
-    try {
-      Json again = Json::parse(ss.str(), nullptr, true, true);
-      (void)again;
-    } catch (const Json::parse_error& e) {
-      throw AssetError(path + ": invalid JSON: " + e.what());
-    }
-  }
-  return c.json.emplace(path, std::move(j)).first->second;
+  std::string error;
+  std::optional<Json> j = readDesignJson(ss.str(), path, error);
+  if (!j) throw AssetError(error);
+  return c.json.emplace(path, std::move(*j)).first->second;
 }
 
 std::string Assets::joinErrors(const std::vector<std::string>& errors) {
@@ -371,7 +392,14 @@ Template Assets::loadTemplate(const std::string& path) {
     if (!it->second) throw AssetError(path + ": template refers to itself");
     return it->second;
   }
+  static int nesting = 0;  // templates being parsed, one inside the other
+  if (nesting >= kMaxTemplateNesting)
+    throw AssetError(path + ": templates nested more than " + std::to_string(kMaxTemplateNesting) + " deep");
   c.templates[path] = nullptr;  // guards against a template nesting itself
+  struct Nesting {
+    Nesting() { ++nesting; }
+    ~Nesting() { --nesting; }
+  } inside;
   try {
     const Json& j = readJson(path);
     auto t = std::make_shared<TemplateAsset>();
@@ -380,14 +408,14 @@ Template Assets::loadTemplate(const std::string& path) {
     if (j.is_object() && j.contains("objects")) {
       // A scene file: its objects become roots.
       for (auto& [k, v] : j.items())
-        if (k != "objects" && k != "scene") errors.push_back(path + ": ." + k + ": unknown field");
+        if (k != "objects" && k != "scene") errors.push_back(path + ": " + jsonKey("", k) + ": unknown field");
       t->root.name = j.value("scene", path);
       if (!j["objects"].is_array()) {
-        errors.push_back(path + ": .objects: expected a list");
+        errors.push_back(path + ": /objects: expected a list");
       } else {
         t->root.children.resize(j["objects"].size());
         for (size_t i = 0; i < j["objects"].size(); ++i)
-          parseNode(j["objects"][i], t->root.children[i], path, ".objects[" + std::to_string(i) + "]", errors);
+          parseNode(j["objects"][i], t->root.children[i], path, jsonIndex("/objects", i), errors);
       }
     } else {
       parseNode(j, t->root, path, "", errors);
@@ -431,8 +459,10 @@ GameObject* instantiateTemplate(const TemplateAsset& t, Transform* parent, const
                                 bool inert, LoadContext* check) {
   TemplateBuilder b;
   LoadContext& ctx = b.newContext(t.file);
+  ctx.owner = parent ? &parent->gameObject() : nullptr;
+  ctx.ownerUnknown = inert && !parent;  // a prototype or a check of the file alone
   GameObject* go = b.build(t.root, nullptr, ctx);
-  auto errors = b.finish();
+  auto errors = b.finish(check || !t.checked, &t.file, go);
   if (!errors.empty()) {
     if (check) {
       check->errors.insert(check->errors.end(), errors.begin(), errors.end());
@@ -441,6 +471,7 @@ GameObject* instantiateTemplate(const TemplateAsset& t, Transform* parent, const
       throw AssetError(Assets::joinErrors(errors));
     }
   }
+  if (errors.empty()) t.checked = true;
   if (inert) return go;
   TemplateBuilder::place(go, parent, position, rotation);
   return go;
@@ -458,8 +489,11 @@ static std::vector<GameObject*> buildScene(const TemplateAsset& scene, LoadConte
   }
   ctx.root = nullptr;
   ctx.sceneRoots = made;
-  auto errors = b.finish();
-  if (errors.empty()) return made;
+  auto errors = b.finish(check || !scene.checked);
+  if (errors.empty()) {
+    scene.checked = true;
+    return made;
+  }
   if (check) {
     check->errors.insert(check->errors.end(), errors.begin(), errors.end());
     return made;
@@ -469,6 +503,40 @@ static std::vector<GameObject*> buildScene(const TemplateAsset& scene, LoadConte
 }
 
 void instantiateScene(const TemplateAsset& scene) { TemplateBuilder::placeScene(buildScene(scene, nullptr)); }
+
+// A fault inside a template shows once, however many files place it: one line per
+// fault. A line that only repeats another behind the path that led to it goes, and
+// lines that differ only in the place named in their closing "(...)" become one line
+// that names every place.
+static std::vector<std::string> eachFaultOnce(const std::vector<std::string>& problems) {
+  std::vector<std::string> lines;
+  std::set<std::string> seen;
+  for (const std::string& p : problems) {
+    std::stringstream in(p);
+    for (std::string line; std::getline(in, line);)
+      if (seen.insert(line).second) lines.push_back(line);
+  }
+  std::vector<std::string> out;
+  std::map<std::string, size_t> byFault;  // the text before a closing "(place)" -> its line in out
+  for (const std::string& line : lines) {
+    bool repeats = false;
+    for (const std::string& other : lines)
+      repeats = repeats || (other.size() + 2 < line.size() && line.ends_with(other) &&
+                            line.compare(line.size() - other.size() - 2, 2, ": ") == 0);
+    if (repeats) continue;
+    const size_t open = line.ends_with(")") ? line.rfind(" (") : std::string::npos;
+    if (open == std::string::npos) {
+      out.push_back(line);
+      continue;
+    }
+    auto [it, fresh] = byFault.try_emplace(line.substr(0, open), out.size());
+    if (fresh)
+      out.push_back(line);
+    else
+      out[it->second].insert(out[it->second].size() - 1, "; " + line.substr(open + 2, line.size() - open - 3));
+  }
+  return out;
+}
 
 std::vector<std::string> Assets::checkAll() {
   std::vector<std::string> problems;
@@ -482,6 +550,15 @@ std::vector<std::string> Assets::checkAll() {
   if (ec) problems.push_back(root() + ": cannot list the asset folder: " + ec.message());
   std::sort(files.begin(), files.end());
   World scratch;
+  // Scene changes by build index are checked against the build list, when there is one.
+  int scenes = -1;
+  if (fs::exists(resolve("settings/build.json"))) {
+    LoadContext bc;
+    bc.file = "settings/build.json";
+    if (auto b = loadAssetErased(bc.file, typeid(BuildSettings), bc, ""))
+      scenes = static_cast<int>(std::static_pointer_cast<BuildSettings>(b)->scenes.size());
+  }
+  TreeCheck::setSceneCount(scenes);
   for (const std::string& f : files) {
     try {
       const Json& j = readJson(f);
@@ -509,7 +586,8 @@ std::vector<std::string> Assets::checkAll() {
       problems.push_back(e.what());
     }
   }
-  return problems;
+  TreeCheck::setSceneCount(-1);
+  return eachFaultOnce(problems);
 }
 
 }  // namespace engine

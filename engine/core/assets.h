@@ -2,6 +2,8 @@
 // Designer data: JSON files under assets/. Settings assets are typed records;
 // templates are object trees with components, nested template instances and
 // overrides. Both are parsed once and cached; instantiating reuses the parse.
+// Every fault names its file and the JSON pointer inside it; the first
+// instantiation of a template also checks its calls by name (tree_check.h).
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -58,6 +60,8 @@ class TemplateAsset {
     return p ? p->getComponent<T>() : nullptr;
   }
   ~TemplateAsset();
+  // Its calls by name and rules have passed once; later instances skip the checks.
+  mutable bool checked = false;
 
  private:
   mutable GameObject* prototype_ = nullptr;
@@ -83,13 +87,14 @@ class Assets {
   static void clearCache();
   static std::string joinErrors(const std::vector<std::string>& errors);
 
-  // Loads every JSON file under assets/ by what it declares; returns every problem.
+  // Loads every JSON file under assets/ by what it declares, builds every template
+  // and scene and checks them; returns every problem, each once.
   static std::vector<std::string> checkAll();
 };
 
 // Builds a template's tree. In the world unless inert (prototypes, checks).
-GameObject* instantiateTemplate(const TemplateAsset& t, Transform* parent, const Vec3* position,
-                                const Quat* rotation, bool inert = false, LoadContext* check = nullptr);
+GameObject* instantiateTemplate(const TemplateAsset& t, Transform* parent, const Vec3* position, const Quat* rotation,
+                                bool inert = false, LoadContext* check = nullptr);
 // Places a scene file's objects as roots.
 void instantiateScene(const TemplateAsset& scene);
 

@@ -5,6 +5,7 @@
 
 #include "engine/core/fields.h"
 #include "engine/core/object.h"
+#include "engine/core/tree_check.h"
 
 namespace engine {
 
@@ -16,7 +17,12 @@ struct BuildSettings {
   void reflect(V& v) {
     v("scenes", scenes, kRequired);
     v("startScene", startScene);
+    if constexpr (std::is_same_v<V, FieldReader>) validate(v.context());
   }
+
+ private:
+  // Every scene exists and parses; the start scene is one of them.
+  void validate(LoadContext& ctx) const;
 };
 
 // Loads another scene when it starts (a launch scene that hands over at once).
@@ -28,6 +34,7 @@ class SceneLauncher : public Component {
     v("buildIndex", buildIndex);
   }
   void Start() override;
+  void checkCalls(TreeCheck& check) const;
 };
 
 }  // namespace engine

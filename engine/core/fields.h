@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <typeindex>
 #include <vector>
@@ -28,27 +29,46 @@ using OrderedJson = nlohmann::ordered_json;
 
 enum FieldFlags : unsigned { kRequired = 1 };
 
+// Paths inside a file are JSON pointers: "/children/3/components/1/onClick/0/method".
+std::string jsonKey(const std::string& path, std::string_view key);
+std::string jsonIndex(const std::string& path, size_t index);
+
+// No designer number lies beyond this: far past any world size or tuning value,
+// near enough that sizes and positions built from it stay finite in floats.
+constexpr double kMaxDesignNumber = 1e6;
+// A number that fits a float field (finite, within the bound); false otherwise.
+bool readFloat(const Json& j, float& out);
+
 class TemplateAsset;
 using Template = std::shared_ptr<const TemplateAsset>;
 
 // What one load or instantiation needs to resolve references and report errors.
 struct LoadContext {
-  std::string file;               // the asset being read, for messages
-  GameObject* root = nullptr;     // object references resolve below this root
-  std::vector<GameObject*> sceneRoots;          // in a scene file: "RootName/Child"
-  std::map<std::string, GameObject*> ids;       // objects that carry an "id": {"ref": "#id"}
-  bool strict = true;             // unknown keys are errors (designer data) or ignored (save file)
+  std::string file;                           // the asset being read, for messages
+  GameObject* root = nullptr;                 // object references resolve below this root
+  std::vector<GameObject*> sceneRoots;        // in a scene file: "RootName/Child"
+  std::map<std::string, GameObject*> ids;     // objects that carry an "id": {"ref": "#id"}
+  bool strict = true;                         // unknown keys are errors (designer data) or ignored (save file)
   std::vector<std::function<void()>> fixups;  // references resolved once the tree is built
   std::vector<std::string> errors;
 
-  void error(const std::string& path, const std::string& what) { errors.push_back(file + ": " + path + ": " + what); }
+  GameObject* owner = nullptr;  // the object that places this template: {"ref": "^"}
+  bool ownerUnknown = false;    // checked alone: references to the owner stay unresolved
+
+  void error(const std::string& path, const std::string& what) {
+    errors.push_back(file + ": " + (path.empty() ? "" : path + ": ") + what);
+  }
+  // "Path/To/Child" from the root, "#id", or "^" / "^/Path" from the owner.
   GameObject* findObject(const std::string& ref) const;
+  static bool isOwnerRef(const std::string& ref) { return ref == "^" || ref.rfind("^/", 0) == 0; }
 };
 
 class FieldReader;
 
 template <class T>
-concept Reflected = requires(T& t, FieldReader& r) { t.reflect(r); };
+concept Reflected = requires(T& t, FieldReader& r) {
+  t.reflect(r);
+};
 
 // Loads assets and templates by path; defined in assets.cpp.
 std::shared_ptr<void> loadAssetErased(const std::string& path, std::type_index type, LoadContext& ctx,
@@ -64,11 +84,13 @@ class FieldReader {
     seen_.push_back(name);
     auto it = obj_.find(name);
     if (it == obj_.end() || (it->is_null() && !isOptional<T>())) {
-      if (flags & kRequired) ctx_.error(path_ + "." + name, "missing required field");
+      if (flags & kRequired) ctx_.error(jsonKey(path_, name), "missing required field");
       return;
     }
-    std::string p = path_ + "." + name;
+    std::string p = jsonKey(path_, name);
+    const size_t faults = ctx_.errors.size();
     read(*it, field, p);
+    if (ctx_.errors.size() != faults) return;  // the fault is reported; an empty reference follows from it
     // Object references resolve after the tree is built; a dangling one is reported then.
     if constexpr (!requires { field.rawId(); })
       if ((flags & kRequired) && isEmptyRef(field)) ctx_.error(p, "missing required reference");
@@ -81,7 +103,7 @@ class FieldReader {
       bool ok = false;
       for (auto* s : seen_) ok = ok || k == s;
       for (auto* s : alsoAllowed) ok = ok || k == s;
-      if (!ok) ctx_.error(path_ + "." + k, "unknown field");
+      if (!ok) ctx_.error(jsonKey(path_, k), "unknown field");
     }
   }
 
@@ -98,13 +120,19 @@ class FieldReader {
  private:
   template <class T>
   static constexpr bool isOptional() {
-    return requires(T & t) { t.reset(); t.has_value(); };
+    return requires(T & t) {
+      t.reset();
+      t.has_value();
+    };
   }
   template <class T>
   static bool isEmptyRef(const T& f) {
-    if constexpr (requires { f.get(); }) return !f.get();
-    else if constexpr (requires { f.empty(); }) return f.empty();
-    else return false;
+    if constexpr (requires { f.get(); })
+      return !f.get();
+    else if constexpr (requires { f.empty(); })
+      return f.empty();
+    else
+      return false;
   }
   const Json& obj_;
   LoadContext& ctx_;
@@ -132,17 +160,17 @@ struct ReadValue<bool> {
 template <>
 struct ReadValue<int> {
   static void apply(FieldReader& r, const Json& j, int& f, const std::string& p) {
-    // A number beyond 32 bits would wrap: it is as wrong as a string.
-    const bool fits = j.is_number_unsigned()  ? j.get<uint64_t>() <= static_cast<uint64_t>(INT32_MAX)
-                      : j.is_number_integer() ? j.get<int64_t>() >= INT32_MIN && j.get<int64_t>() <= INT32_MAX
-                                              : false;
-    if (r.expect(fits, p, "a whole number of 32 bits")) f = j.get<int>();
+    if (!r.expect(j.is_number_integer(), p, "a whole number")) return;
+    const bool fits = j.is_number_unsigned() ? j.get<uint64_t>() <= INT32_MAX
+                                             : j.get<int64_t>() >= INT32_MIN && j.get<int64_t>() <= INT32_MAX;
+    if (r.expect(fits, p, "a whole number that fits 32 bits")) f = static_cast<int>(j.get<int64_t>());
   }
 };
 template <>
 struct ReadValue<float> {
   static void apply(FieldReader& r, const Json& j, float& f, const std::string& p) {
-    if (r.expect(j.is_number(), p, "a number")) f = j.get<float>();
+    float v = 0;
+    if (r.expect(readFloat(j, v), p, "a number between -1e6 and 1e6")) f = v;
   }
 };
 template <>
@@ -187,7 +215,7 @@ struct ReadValue<Quat> {
 };
 
 template <class R>
-  requires std::is_same_v<R, TextureRef> || std::is_same_v<R, SpriteRef> || std::is_same_v<R, SoundRef>
+requires std::is_same_v<R, TextureRef> || std::is_same_v<R, SpriteRef> || std::is_same_v<R, SoundRef>
 struct ReadValue<R> {
   static void apply(FieldReader& r, const Json& j, R& f, const std::string& p) {
     if (r.expect(j.is_string(), p, "a name")) f.name = j.get<std::string>();
@@ -198,10 +226,12 @@ template <NamedEnum E>
 struct ReadValue<E> {
   static void apply(FieldReader& r, const Json& j, E& f, const std::string& p) {
     if (j.is_string() && enumFromName(j.get<std::string>(), f)) return;
-    if (j.is_number_integer()) {
-      f = static_cast<E>(j.get<int>());
-      return;
-    }
+    if (j.is_number_integer())
+      for (auto& [n, v] : enumNames(E{}))
+        if (j.get<int64_t>() == static_cast<int64_t>(v)) {
+          f = v;
+          return;
+        }
     std::string names;
     for (auto& [n, v] : enumNames(E{})) names += (names.empty() ? "" : ", ") + std::string(n);
     r.context().error(p, "expected one of: " + names);
@@ -214,7 +244,7 @@ struct ReadValue<std::vector<T>> {
     if (!r.expect(j.is_array(), p, "a list")) return;
     f.clear();
     f.resize(j.size());
-    for (size_t i = 0; i < j.size(); ++i) r.read(j[i], f[i], p + "[" + std::to_string(i) + "]");
+    for (size_t i = 0; i < j.size(); ++i) r.read(j[i], f[i], jsonIndex(p, i));
   }
 };
 
@@ -225,7 +255,7 @@ struct ReadValue<std::vector<bool>> {
     f.assign(j.size(), false);
     for (size_t i = 0; i < j.size(); ++i) {
       bool b = false;
-      r.read(j[i], b, p + "[" + std::to_string(i) + "]");
+      r.read(j[i], b, jsonIndex(p, i));
       f[i] = b;
     }
   }
@@ -235,7 +265,7 @@ template <class T, size_t N>
 struct ReadValue<std::array<T, N>> {
   static void apply(FieldReader& r, const Json& j, std::array<T, N>& f, const std::string& p) {
     if (!r.expect(j.is_array() && j.size() == N, p, ("a list of " + std::to_string(N)).c_str())) return;
-    for (size_t i = 0; i < N; ++i) r.read(j[i], f[i], p + "[" + std::to_string(i) + "]");
+    for (size_t i = 0; i < N; ++i) r.read(j[i], f[i], jsonIndex(p, i));
   }
 };
 
@@ -278,8 +308,9 @@ struct ReadValue<Template> {
   }
 };
 
-// Object and component references inside a template: {"ref": "Child/Path"} or
-// {"ref": "#id"}, resolved once the whole tree exists.
+// Object and component references inside a template: {"ref": "Child/Path"},
+// {"ref": "#id"} or {"ref": "^"} (the object that places the template), resolved
+// once the whole tree exists.
 template <class T>
 struct ReadValue<Handle<T>> {
   static void apply(FieldReader& r, const Json& j, Handle<T>& f, const std::string& p) {
@@ -291,9 +322,13 @@ struct ReadValue<Handle<T>> {
     LoadContext* ctx = &r.context();
     Json copy = j;
     ctx->fixups.push_back([field, ctx, copy, p] {
-      GameObject* go = ctx->findObject(copy["ref"].get<std::string>());
+      const std::string ref = copy["ref"].get<std::string>();
+      GameObject* go = ctx->findObject(ref);
       if (!go) {
-        ctx->error(p, "dangling reference '" + copy["ref"].get<std::string>() + "'");
+        const bool toOwner = LoadContext::isOwnerRef(ref);
+        if (toOwner && ctx->ownerUnknown) return;  // checked where the template is placed
+        ctx->error(
+            p, "dangling reference '" + ref + "'" + (toOwner && !ctx->owner ? ": no object places this template" : ""));
         return;
       }
       if constexpr (std::is_same_v<T, GameObject>) {
@@ -327,7 +362,10 @@ class JsonWriter {
       return enumName(f);
     } else if constexpr (requires { f.has_value(); }) {
       return f ? write(*f) : OrderedJson(nullptr);
-    } else if constexpr (requires { f.begin(); f.size(); }) {
+    } else if constexpr (requires {
+                           f.begin();
+                           f.size();
+                         }) {
       OrderedJson a = OrderedJson::array();
       for (auto&& e : f) a.push_back(write(static_cast<const typename T::value_type&>(e)));
       return a;

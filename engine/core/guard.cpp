@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/assets.h"
 #include "engine/core/log.h"
 #include "engine/core/object.h"
 #include "engine/core/world.h"
@@ -10,6 +11,13 @@
 namespace engine {
 
 void reportException(const char* where, const Component* c, const std::exception* e) {
+  // Designer data that does not load is the run's fault, not a warning to play on.
+  if (auto* bad = dynamic_cast<const AssetError*>(e)) {
+    if (World* w = World::currentOrNull()) {
+      w->setAssetFault(bad->what());
+      return;
+    }
+  }
   std::string msg = std::string("exception in ") + where;
   if (c) msg += " of " + c->typeName() + " on '" + c->name() + "'";
   msg += ": ";

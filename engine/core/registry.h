@@ -1,6 +1,7 @@
 #pragma once
 // Registered component and asset types: creation by name, field reading from
-// designer data, and methods callable by name (timers, buttons, animation events).
+// designer data, methods callable by name (timers, buttons, animation events) and
+// the checks of those calls.
 #include <functional>
 #include <map>
 #include <memory>
@@ -13,6 +14,7 @@
 namespace engine {
 
 class FieldReader;
+class TreeCheck;
 
 struct ComponentType {
   std::string name;
@@ -21,6 +23,8 @@ struct ComponentType {
   std::function<void(Component&, FieldReader&)> read;
   uint32_t callbacks = 0;
   std::unordered_map<std::string, std::function<void(Component&)>> methods;
+  // Checks the component's own calls by name once its tree is built (see tree_check.h).
+  std::function<void(const Component&, TreeCheck&)> check;
 };
 
 struct AssetType {
@@ -75,8 +79,10 @@ bool registerComponent(const char* name) {
     if constexpr (requires(T & x) { x.reflect(r); }) static_cast<T&>(c).reflect(r);
   };
   t.callbacks = overriddenCallbacks<T>();
+  if constexpr (requires(const T& x, TreeCheck& c) { x.checkCalls(c); })
+    t.check = [](const Component& c, TreeCheck& check) { static_cast<const T&>(c).checkCalls(check); };
   ComponentType& stored = Registry::addComponent(std::move(t));
-  if constexpr (requires(MethodTable<T>& m) { T::methods(m); }) {
+  if constexpr (requires(MethodTable<T> & m) { T::methods(m); }) {
     MethodTable<T> table(stored);
     T::methods(table);
   }
@@ -97,6 +103,5 @@ bool registerAsset(const char* name) {
 }  // namespace engine
 
 // Place once in the type's .cpp file.
-#define HW_COMPONENT(T) \
-  [[maybe_unused]] static const bool hw_registered_##T = ::engine::registerComponent<T>(#T)
+#define HW_COMPONENT(T) [[maybe_unused]] static const bool hw_registered_##T = ::engine::registerComponent<T>(#T)
 #define HW_ASSET(T) [[maybe_unused]] static const bool hw_registered_##T = ::engine::registerAsset<T>(#T)

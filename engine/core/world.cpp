@@ -371,7 +371,10 @@ void World::frame(float realDelta) {
   if (pendingScene_ >= 0) {
     int next = pendingScene_;
     pendingScene_ = -1;
-    loadSceneNow(next);
+    if (next < sceneCount())
+      loadSceneNow(next);
+    else
+      Log::warning("no scene with build index " + std::to_string(next) + "; the scene stays");
   }
 }
 

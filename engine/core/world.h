@@ -98,6 +98,12 @@ class World {
   void loadScene(int buildIndex);     // at the end of this frame
   void loadSceneNow(int buildIndex);  // replaces the scene at once
   int activeScene() const { return activeScene_; }
+  // Bad designer data met while running (a level whose template does not load): the
+  // first such fault, empty while there is none. The program ends on it.
+  const std::string& assetFault() const { return assetFault_; }
+  void setAssetFault(const std::string& msg) {
+    if (assetFault_.empty()) assetFault_ = msg;
+  }
   int scenesLoaded() const { return scenesLoaded_; }
 
   // One frame with the given real frame time (seconds).
@@ -159,6 +165,7 @@ class World {
   std::vector<std::string> scenes_;
   int activeScene_ = -1;
   int pendingScene_ = -1;
+  std::string assetFault_;
   int scenesLoaded_ = 0;
   bool listsDirty_ = false;
   struct Hook {

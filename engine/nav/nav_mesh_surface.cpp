@@ -182,6 +182,14 @@ bool NavMeshSurface::build() {
   rcCalcBounds(verts, nv, cfg.bmin, cfg.bmax);
   cfg.bmin[1] -= ch;
   cfg.bmax[1] += agentHeight;
+  // A grid beyond this many cells is a fault in the geometry's data, not a level.
+  constexpr double kMaxCells = 4096.0 * 4096.0;
+  const double cellsX = (double(cfg.bmax[0]) - cfg.bmin[0]) / cs, cellsZ = (double(cfg.bmax[2]) - cfg.bmin[2]) / cs;
+  if (!std::isfinite(cellsX * cellsZ) || cellsX * cellsZ > kMaxCells) {
+    Log::warning("navigation mesh not built: its geometry spans " + std::to_string(cellsX) + " x " +
+                 std::to_string(cellsZ) + " cells, more than a level can hold");
+    return finish(false);
+  }
   rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
 
   rcContext ctx(false);

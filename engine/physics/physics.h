@@ -70,7 +70,7 @@ void PhysicsSettings::reflect(V& v) {
     for (size_t i = 0; i < ignoredLayerPairs.size(); ++i)
       for (int layer : ignoredLayerPairs[i])
         if (layer < 0 || layer > 31)
-          v.context().error(".ignoredLayerPairs[" + std::to_string(i) + "]", "expected layer numbers from 0 to 31");
+          v.context().error("/ignoredLayerPairs/" + std::to_string(i), "expected layer numbers from 0 to 31");
   }
 }
 

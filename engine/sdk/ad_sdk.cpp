@@ -75,7 +75,7 @@ std::string applyAdOverrides(AdNetwork& network, const std::string& overrides) {
   next.reflect(r);
   r.finish();
   auto share = [&](const char* name, float v) {
-    if (v < 0 || v > 1) ctx.error(std::string(".") + name, "expected a share between 0 and 1");
+    if (v < 0 || v > 1) ctx.error(jsonKey("", name), "expected a share between 0 and 1");
   };
   share("interstitialFill", next.interstitialFill);
   share("rewardedFill", next.rewardedFill);
@@ -83,9 +83,13 @@ std::string applyAdOverrides(AdNetwork& network, const std::string& overrides) {
   share("clickRate", next.clickRate);
   for (auto [name, d] : {std::pair{"loadDelay", next.loadDelay}, std::pair{"initDelay", next.initDelay},
                          std::pair{"adSeconds", next.adSeconds}, std::pair{"closeAfter", next.closeAfter}})
-    if (d < 0) ctx.error(std::string(".") + name, "expected seconds, not less than 0");
-  if (next.consent < 0 || next.consent > 2) ctx.error(".consent", "expected 0, 1 or 2");
-  if (!ctx.errors.empty()) return ctx.errors.front();
+    if (d < 0) ctx.error(jsonKey("", name), "expected seconds, not less than 0");
+  if (next.consent < 0 || next.consent > 2) ctx.error(jsonKey("", "consent"), "expected 0, 1 or 2");
+  if (!ctx.errors.empty()) {
+    std::string e = ctx.errors.front();  // options are named "--ads: .key", not by a JSON pointer
+    if (e.rfind("--ads: /", 0) == 0) e[7] = '.';
+    return e;
+  }
   network = next;
   return "";
 }

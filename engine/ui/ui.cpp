@@ -457,6 +457,11 @@ void UiCall::invoke() const {
   Log::warning("interface call: no component of '" + go->name + "' has a method '" + method + "'");
 }
 
+void checkCalls(const std::vector<UiCall>& calls, const std::string& field, TreeCheck& check) {
+  for (size_t i = 0; i < calls.size(); ++i)
+    check.call(calls[i].target, calls[i].component, calls[i].method, jsonIndex(field, i) + "/method");
+}
+
 bool UiButton::isInteractable() const {
   if (!interactable || !enabled()) return false;
   for (const Transform* t = &transform(); t; t = t->parent())

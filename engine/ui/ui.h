@@ -26,6 +26,7 @@
 
 #include "engine/core/fields.h"
 #include "engine/core/object.h"
+#include "engine/core/tree_check.h"
 #include "engine/ui/atlas.h"
 #include "engine/ui/text.h"
 
@@ -202,18 +203,21 @@ class UiText : public Component {
 // A method of a component, named in the scene data:
 //   {"target": {"ref": "Path/To/Object"}, "component": "UILogic", "method": "StartGameplayButton"}
 // An empty component name calls the first component of the target that has the method.
+// Loading checks that the method is there (tree_check.h).
 struct UiCall {
   Handle<GameObject> target;
   std::string component;
   std::string method;
   template <class V>
   void reflect(V& v) {
-    v("target", target);  // a dangling reference is reported when the tree is built
+    v("target", target, kRequired);  // a dangling reference is reported when the tree is built
     v("component", component);
     v("method", method, kRequired);
   }
   void invoke() const;
 };
+// Checks each call of a list field (`field` is its JSON pointer below the component).
+void checkCalls(const std::vector<UiCall>& calls, const std::string& field, TreeCheck& check);
 
 // Tints its image (the one on its object unless targetGraphic says otherwise) and
 // fires on a press released inside it while interactable.
@@ -242,6 +246,7 @@ class UiButton : public Component {
   bool isPressed() const { return pressed_ && inside_; }
   Color currentTint() const;
   void click();  // what a completed press does
+  void checkCalls(TreeCheck& check) const { engine::checkCalls(onClick, "/onClick", check); }
 
  private:
   friend class UiSystem;
@@ -261,6 +266,10 @@ class UiTouchArea : public Component {
   void addPressListener(std::function<void(Vec2)> fn) { pressFns_.push_back(std::move(fn)); }
   void addReleaseListener(std::function<void(Vec2)> fn) { releaseFns_.push_back(std::move(fn)); }
   bool isPressed() const { return pressed_; }
+  void checkCalls(TreeCheck& check) const {
+    engine::checkCalls(onPress, "/onPress", check);
+    engine::checkCalls(onRelease, "/onRelease", check);
+  }
 
  private:
   friend class UiSystem;

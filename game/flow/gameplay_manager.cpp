@@ -56,17 +56,25 @@ void GameplayManager::SetTimeScale(float changeValue) { Vornel::Extensions::SetT
 
 void GameplayManager::SetNormalTimeScale() { Vornel::Extensions::SetNormalTimeScale(); }
 
+// The component on a level template's root that runs it, by level type.
+static const std::pair<const char*, GameplayManager::LevelType> kLevelLogic[] = {
+    {"StandardLevelLogic", GameplayManager::LevelType::Standard},
+    {"WashPigsLevelLogic", GameplayManager::LevelType::BonusWashPigs},
+    {"CollectSheepsLevelLogic", GameplayManager::LevelType::BonusCollectSheeps},
+    {"CollectChickensLevelLogicv2", GameplayManager::LevelType::BonusCollectChickens},
+    {"RoomLevelLogic", GameplayManager::LevelType::Room},
+};
+
 GameplayManager::LevelType GameplayManager::LevelTypeOf(const engine::TemplateAsset& t, LevelType fallback) {
-  static const std::pair<const char*, LevelType> kLogic[] = {
-      {"StandardLevelLogic", LevelType::Standard},
-      {"WashPigsLevelLogic", LevelType::BonusWashPigs},
-      {"CollectSheepsLevelLogic", LevelType::BonusCollectSheeps},
-      {"CollectChickensLevelLogicv2", LevelType::BonusCollectChickens},
-      {"RoomLevelLogic", LevelType::Room},
-  };
-  for (auto& [name, type] : kLogic)
+  for (auto& [name, type] : kLevelLogic)
     if (t.hasComponent(name)) return type;
   return fallback;
+}
+
+bool GameplayManager::IsLevelLogic(const std::string& typeName) {
+  for (auto& [name, type] : kLevelLogic)
+    if (typeName == name) return true;
+  return false;
 }
 
 int GameplayManager::CoinsForWin(int levelsComplete) {
@@ -91,7 +99,8 @@ void GameplayManager::Awake() {
       break;
     }
 
-  questsSettings = gameplaySettings->player ? gameplaySettings->player->prototypeComponent<MainPlayerSettings>() : nullptr;
+  questsSettings =
+      gameplaySettings->player ? gameplaySettings->player->prototypeComponent<MainPlayerSettings>() : nullptr;
 
   finishLevel = false;
   DestroyablesLogic::allBucketsOnScene.clear();
@@ -141,9 +150,7 @@ void GameplayManager::OnDestroy() {
   }
 }
 
-const char* GameplayManager::LevelKind() const {
-  return currentLevelType == LevelType::Standard ? "normal" : "bonus";
-}
+const char* GameplayManager::LevelKind() const { return currentLevelType == LevelType::Standard ? "normal" : "bonus"; }
 
 static std::string removeAll(std::string s, const std::string& word) {
   for (size_t at; (at = s.find(word)) != std::string::npos;) s.erase(at, word.size());
@@ -215,7 +222,8 @@ void GameplayManager::FinishLevel(bool winOrLose) {
       const int N = static_cast<int>(gs.MainLevelsList.size());
       if (L - 1 < N - 1)
         save.currentLevel = engine::math::addSaturated(save.currentLevel, 1);
-      else save.currentLevel = engine::Random::range(0, static_cast<int>(gs.RandomLevelsList.size()));
+      else
+        save.currentLevel = engine::Random::range(0, static_cast<int>(gs.RandomLevelsList.size()));
     }
     save.previousWasBonus = false;
   } else {

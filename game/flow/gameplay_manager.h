@@ -16,7 +16,13 @@ class MainPlayerSettings;
 
 class GameplayManager : public engine::Component {
  public:
-  enum class LevelType : int { Standard = 0, BonusWashPigs = 1, BonusCollectSheeps = 2, BonusCollectChickens = 3, Room = 4 };
+  enum class LevelType : int {
+    Standard = 0,
+    BonusWashPigs = 1,
+    BonusCollectSheeps = 2,
+    BonusCollectChickens = 3,
+    Room = 4
+  };
   enum class ControlState : int { TapOn = 0, TapOff = 1 };
 
   // Designer data
@@ -99,6 +105,8 @@ class GameplayManager : public engine::Component {
 
   // The kind a template's logic component gives; `fallback` when it has none.
   static LevelType LevelTypeOf(const engine::TemplateAsset& t, LevelType fallback);
+  // Whether a component of this type runs a level (sits on a level template's root).
+  static bool IsLevelLogic(const std::string& typeName);
   static int CoinsForWin(int levelsComplete);
 
  private:

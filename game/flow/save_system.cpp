@@ -42,10 +42,10 @@ struct TrackingReader {
     if (ctx.errors.size() == before) return;
     bool inside = false;  // a bad entry of a list: the list keeps the rest
     for (size_t i = before; i < ctx.errors.size(); ++i) {
-      const std::string& e = ctx.errors[i];  // "<file>: .path: what"
+      const std::string& e = ctx.errors[i];  // "<file>: /path: what"
       const size_t start = ctx.file.size() + 2, end = e.find(": ", start);
       const std::string path = e.substr(start, end == std::string::npos ? std::string::npos : end - start);
-      inside = inside || path != std::string(".") + name;
+      inside = inside || path != std::string("/") + name;
       named.push_back(path);
     }
     if (!inside) badFields.push_back(name);
@@ -75,11 +75,11 @@ std::shared_ptr<PlayerSavesData> parseRecord(const std::string& text) {
   std::vector<std::string> bad = tracking.badFields, named = tracking.named;
   for (auto& f : data->OutOfRangeFields()) {
     bad.push_back(f);
-    named.push_back("." + f);
+    named.push_back("/" + f);
   }
   data->ResetFields(bad);
   if (!named.empty()) {
-    for (auto& n : named) n.erase(0, 1);  // ".coins" -> "coins"
+    for (auto& n : named) n.erase(0, 1);  // "/coins" -> "coins"
     engine::Log::warning("save file: bad values reset, the rest kept: " + joined(named));
     state().file = FileState::Damaged;
   }

@@ -8,7 +8,6 @@
 #include "engine/core/ease.h"
 #include "engine/core/math.h"
 #include "engine/core/random.h"
-#include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "engine/ui/ui.h"
 #include "engine/ui/ui_tweens.h"
@@ -67,28 +66,6 @@ std::string plusLabel(int coins, const char* tail) {
 std::string coinsLabel(int coins) { return plusLabel(coins, " <sprite=1>"); }
 
 }  // namespace
-
-// The finish screen is a template nested under the HUD, so its controls cannot
-// name the HUD component in their data. They call this relay on the finish
-// screen's root instead, which passes each press on to the UILogic above it.
-class FinishScreenControls : public engine::Component {
- public:
-  template <class V>
-  void reflect(V&) {}
-  static void methods(engine::MethodTable<FinishScreenControls>& m) {
-    m("ClaimX3Button", &FinishScreenControls::pass<&UILogic::ClaimX3Button>);
-    m("OpenGiftButton", &FinishScreenControls::pass<&UILogic::OpenGiftButton>);
-    m("NoThanksButton", &FinishScreenControls::pass<&UILogic::NoThanksButton>);
-    m("ReloadSceneButton", &FinishScreenControls::pass<&UILogic::ReloadSceneButton>);
-  }
-
- private:
-  template <void (UILogic::*Press)()>
-  void pass() {
-    if (auto* hud = gameObject().getComponentInParent<UILogic>()) (hud->*Press)();
-  }
-};
-HW_COMPONENT(FinishScreenControls);
 
 // ---- The finish sequence ----
 

@@ -80,7 +80,6 @@ TEST_F(GameFlowTest, BonusKindComesFromTheTemplatesLogic) {
   } cases[] = {
       {"settings/gameplay.json", LT::BonusWashPigs, "bonus_wash_pigs"},
       {"settings/gameplay_sheep.json", LT::BonusCollectSheeps, "bonus_collect_sheeps"},
-      {"settings/gameplay_plain_bonus.json", LT::BonusWashPigs, "bonus_wash_pigs"},
   };
   for (auto& c : cases) {
     setProgress(3, 3, false);
@@ -90,6 +89,16 @@ TEST_F(GameFlowTest, BonusKindComesFromTheTemplatesLogic) {
     EXPECT_EQ(GameplayManager::currentControlState, GameplayManager::ControlState::TapOn);
     EXPECT_EQ(strParam(events().back(), "level_type"), "bonus");
   }
+}
+
+// A level whose root carries no logic would leave an empty field idling: it is refused,
+// and the fault ends the run.
+TEST_F(GameFlowTest, BonusLevelWithoutItsLogicIsRefused) {
+  setProgress(3, 3, false);
+  startScene("settings/gameplay_plain_bonus.json");
+  EXPECT_NE(world_->assetFault().find("levels/bonus_plain.json: /components: a level's root carries the logic"),
+            std::string::npos)
+      << world_->assetFault();
 }
 
 TEST_F(GameFlowTest, AnalyticsNamesDropTheMarkerWords) {

@@ -114,8 +114,8 @@ TEST_F(ProgramTest, AnUnusableDataFolderPlaysOnWithoutSaving) {
   EXPECT_EQ(slurp(dir / "a-file"), "not a folder");
 }
 
-TEST_F(ProgramTest, AManagerThatCannotSetUpEndsTheRunWithOneLine) {
-  // The first level has a wrongly typed field: the manager's level build throws.
+TEST_F(ProgramTest, ALevelThatCannotBeBuiltEndsTheRunWithOneLine) {
+  // The first level has a wrongly typed field: the manager's level build fails.
   fs::copy(HOGWASH_ASSETS_DIR, dir / "assets", fs::copy_options::recursive);
   auto level = dir / "assets" / "levels" / "main" / "level_01.json";
   auto j = nlohmann::ordered_json::parse(slurp(level));
@@ -124,8 +124,7 @@ TEST_F(ProgramTest, AManagerThatCannotSetUpEndsTheRunWithOneLine) {
   Result r = runProgram("--headless --seconds 60 --ads consent=2 --data-dir " + (dir / "data").string(),
                         "HOGWASH_ASSETS_DIR=" + (dir / "assets").string());
   EXPECT_EQ(r.status, 1) << r.out;
-  EXPECT_NE(r.out.find("hogwash: cannot go on: exception in Awake of GameplayManager on 'Game Manager': "
-                       "levels/main/level_01.json: .components[0].dirtWidth: expected a number\n"),
+  EXPECT_NE(r.out.find("hogwash: levels/main/level_01.json: /components/0/dirtWidth: expected a number"),
             std::string::npos)
       << r.out;
 }
@@ -142,8 +141,93 @@ TEST_F(ProgramTest, CheckAssetsPassesOnShippedAssetsAndNamesFaultsInABrokenCopy)
   std::ofstream(gp) << j.dump(2);
   Result bad = runProgram("--check-assets", "HOGWASH_ASSETS_DIR=" + (dir / "assets").string());
   EXPECT_NE(bad.status, 0);
-  EXPECT_NE(bad.out.find("settings/gameplay.json: .playerSped: unknown field"), std::string::npos) << bad.out;
-  EXPECT_NE(bad.out.find("settings/gameplay.json: .lerpSpeed: expected a number"), std::string::npos) << bad.out;
+  EXPECT_NE(bad.out.find("settings/gameplay.json: /playerSped: unknown field"), std::string::npos) << bad.out;
+  EXPECT_NE(bad.out.find("settings/gameplay.json: /lerpSpeed: expected a number"), std::string::npos) << bad.out;
+}
+
+// A fresh copy of the shipped assets with one file's text changed (all of it when `from` is empty).
+class BrokenAssetsTest : public ProgramTest {
+ protected:
+  fs::path breakCopy(const std::string& file, const std::string& from, const std::string& to) {
+    fs::path copy = dir / "assets";
+    fs::remove_all(copy);
+    fs::copy(HOGWASH_ASSETS_DIR, copy, fs::copy_options::recursive);
+    std::string text = slurp(copy / file);
+    if (from.empty()) text.clear();
+    size_t at = from.empty() ? 0 : text.find(from);
+    EXPECT_NE(at, std::string::npos) << file << " has no " << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    std::ofstream(copy / file, std::ios::trunc) << text;
+    return copy;
+  }
+  // Lines of the output that are not the program's usual start-up chatter.
+  static std::vector<std::string> faultLines(const std::string& out) {
+    std::vector<std::string> lines;
+    std::stringstream in(out);
+    for (std::string l; std::getline(in, l);)
+      if (l.find(".json") != std::string::npos) lines.push_back(l);
+    return lines;
+  }
+};
+
+TEST_F(BrokenAssetsTest, CheckAssetsNamesEachMisspeltCallAndDanglingTemplateInOneLine) {
+  struct Case {
+    const char* file;
+    const char* from;
+    const char* to;
+    const char* says;
+  } cases[] = {
+      {"templates/ui/gameplay_finish.json", "\"ClaimX3Button\"", "\"OnClaimX3\"",
+       "templates/ui/gameplay_finish.json: /children/4/components/2/onClick/0/method: no method \"OnClaimX3\" on "
+       "UILogic"},
+      {"anim/clips/pig_run.json", "\"curves\"",
+       "\"events\": [ { \"time\": 0.2, \"method\": \"DisablePainterr\" } ], \"curves\"",
+       "anim/clips/pig_run.json: /events/0/method: no method \"DisablePainterr\" on the object that plays it "
+       "(templates/pig.json: /components/2; templates/rival.json: /components/3; templates/player.json: /components/2)"},
+      {"levels/main/level_02.json", "templates/pig.json", "templates/pgi.json",
+       "levels/main/level_02.json: /children/6/template: templates/pgi.json: file not found"},
+  };
+  for (auto& c : cases) {
+    fs::path copy = breakCopy(c.file, c.from, c.to);
+    Result r = runProgram("--check-assets", "HOGWASH_ASSETS_DIR=" + copy.string());
+    EXPECT_EQ(r.status, 1) << c.file;
+    auto lines = faultLines(r.out);
+    ASSERT_EQ(lines.size(), 1u) << c.file << ":\n" << r.out;
+    EXPECT_EQ(lines[0], c.says);
+  }
+}
+
+// Designer data that once crashed the game, idled on an empty field or aborted refuses
+// to start a headless run: one line naming the file and the place, exit status 1.
+TEST_F(BrokenAssetsTest, HeadlessRunRefusesBadDesignerData) {
+  struct Case {
+    const char* file;
+    const char* from;
+    const char* to;
+    const char* says;
+  } cases[] = {
+      {"settings/build.json", "\"startScene\": 0", "\"startScene\": 99", "settings/build.json: /startScene: no scene"},
+      {"levels/main/level_01.json", "", "{ \"name\": \"LEVEL 1\", \"children\": [ { \"name\": \"Ground\" } ] }",
+       "levels/main/level_01.json: /components: a level's root carries the logic"},
+      {"levels/main/level_01.json", "\"dirtWidth\": 1.4", "\"dirtWidth\": \"wide\"",
+       "levels/main/level_01.json: /components/0/dirtWidth: expected a number"},
+      {"levels/main/level_01.json", "\"levelEdgePoint\": {\"ref\": \"Edge Point\"}",
+       "\"levelEdgePoint\": {\"ref\": \"Edge Pointe\"}", "/components/0/levelEdgePoint: dangling reference"},
+      {"levels/main/level_01.json", "\"position\": [", "\"position\": [1e300, 0, 0], \"scale\": [",
+       "levels/main/level_01.json: /children/1/position: expected [x, y, z]"},
+      {"settings/gameplay.json", "{", "{ \"playerSpeed\": 1e400,",
+       "settings/gameplay.json: /playerSpeed: number out of range"},
+  };
+  for (auto& c : cases) {
+    fs::path copy = breakCopy(c.file, c.from, c.to);
+    Result r = runProgram("--headless --ads consent=2 --seconds 3 --data-dir " + (dir / "data").string(),
+                          "HOGWASH_ASSETS_DIR=" + copy.string());
+    EXPECT_EQ(r.status, 1) << c.file << ": " << r.out;
+    auto lines = faultLines(r.out);
+    ASSERT_EQ(lines.size(), 1u) << c.file << ":\n" << r.out;
+    EXPECT_NE(lines[0].find(c.says), std::string::npos) << lines[0];
+    EXPECT_FALSE(fs::exists(dir / "data" / "savesData.json")) << "a refused start saved: " << c.file;
+  }
 }
 
 TEST_F(ProgramTest, ALevelWithRivalsIsLostByAPlayerWhoNeverSteersAndComesBackTheSame) {

@@ -147,9 +147,9 @@ TEST_F(SaveRecordTest, BadFieldsAreResetAndTheRestKept) {
       // A bad entry of the skin list resets that value only; the unlocked skins stay.
       {R"({"shopUnlockSaves":[{"unlocked":true,"wasDressed":true},{"unlocked":"yes","wasDressed":true},)"
        R"({"unlocked":true,"wasDressed":false}],"currentSkinIndex":2,"coins":5})",
-       "shopUnlockSaves[1].unlocked", 5, 0, 0, 2, 0, false, true, false},
+       "shopUnlockSaves/1/unlocked", 5, 0, 0, 2, 0, false, true, false},
       {R"({"shopUnlockSaves":7,"coins":5})", "shopUnlockSaves", 5, 0, 0, 0, 0, false, true, false},
-      {R"({"roomItemsPurchased":[true,2],"coins":6})", "roomItemsPurchased[1]", 6, 0, 0, 0, 0, false, true, false},
+      {R"({"roomItemsPurchased":[true,2],"coins":6})", "roomItemsPurchased/1", 6, 0, 0, 0, 0, false, true, false},
   };
   for (auto& c : cases) {
     LogCapture log;

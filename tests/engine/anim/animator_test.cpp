@@ -239,9 +239,9 @@ TEST_F(AnimatorTest, BadControllerNamesTheFaultyPath) {
     FAIL() << "expected an asset error";
   } catch (const AssetError& e) {
     std::string m = e.what();
-    EXPECT_NE(m.find("bad.json: .transitions[0].conditions[0].parameter: no parameter 'Jump'"), std::string::npos) << m;
-    EXPECT_NE(m.find(".transitions[1].to: no state 'Nowhere'"), std::string::npos) << m;
-    EXPECT_NE(m.find(".transitions[1].conditions[0].mode"), std::string::npos) << m;
+    EXPECT_NE(m.find("bad.json: /transitions/0/conditions/0/parameter: no parameter 'Jump'"), std::string::npos) << m;
+    EXPECT_NE(m.find("/transitions/1/to: no state 'Nowhere'"), std::string::npos) << m;
+    EXPECT_NE(m.find("/transitions/1/conditions/0/mode"), std::string::npos) << m;
   }
 }
 

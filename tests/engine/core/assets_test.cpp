@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <set>
+
+#include "engine/core/build_settings.h"
+#include "engine/core/json_reader.h"
 #include "engine/core/registry.h"
+#include "engine/core/tree_check.h"
 #include "engine/core/world.h"
 
 using namespace engine;
@@ -17,12 +23,14 @@ struct TestTuning {
   Mode mode = Mode::Slow;
   Color tint;
   std::vector<std::string> names;
+  int count = 0;
   template <class V>
   void reflect(V& v) {
     v("speed", speed, kRequired);
     v("mode", mode);
     v("tint", tint);
     v("names", names);
+    v("count", count);
   }
 };
 HW_ASSET(TestTuning);
@@ -59,6 +67,36 @@ class TestLevel : public Component {
   void Awake() override { sawPigAwake = firstPig && firstPig->awakeCount > 0; }
 };
 HW_COMPONENT(TestLevel);
+
+// Calls a method by name on a target, as an interface control does.
+class TestCaller : public Component {
+ public:
+  Handle<GameObject> target;
+  std::string component, method;
+  template <class V>
+  void reflect(V& v) {
+    v("target", target, kRequired);
+    v("component", component);
+    v("method", method, kRequired);
+  }
+  void checkCalls(TreeCheck& check) const { check.call(target, component, method, "/method"); }
+};
+HW_COMPONENT(TestCaller);
+
+class TestReceiver : public Component {
+ public:
+  int pings = 0;
+  void Ping() { ++pings; }
+  static void methods(MethodTable<TestReceiver>& m) { m("Ping", &TestReceiver::Ping); }
+};
+HW_COMPONENT(TestReceiver);
+
+// Templates under rules/ carry a TestLevel on their root.
+[[maybe_unused]] const bool kRuleAdded =
+    addTemplateRule({"rules/", [](const GameObject& root, TreeCheck& check) {
+                       if (!root.getComponent<TestLevel>())
+                         check.error("/components", "a ruled root carries TestLevel");
+                     }});
 
 class AssetsTest : public ::testing::Test {
  protected:
@@ -118,34 +156,99 @@ TEST_F(AssetsTest, TemplatePrototypeIsInert) {
   EXPECT_TRUE(world.roots().empty());
 }
 
+// Loads a template and places it, or a settings asset: the first fault's text, or "" when it loads.
+std::string loadFault(World& world, const std::string& file) {
+  try {
+    const Json& j = Assets::readJson(file);
+    if (j.is_object() && j.contains("type") && j["type"] == "TestTuning")
+      Assets::load<TestTuning>(file);
+    else if (j.is_object() && j.contains("type") && j["type"] == "BuildSettings")
+      Assets::load<BuildSettings>(file);
+    else
+      world.instantiate(Assets::loadTemplate(file));
+  } catch (const AssetError& e) {
+    return e.what();
+  }
+  return "";
+}
+
 TEST_F(AssetsTest, LoadErrorsNameFilePathAndFault) {
   struct Case {
     const char* file;
     const char* expected;
   } cases[] = {
-      {"broken/unknown_field.json", "broken/unknown_field.json: .components[0].sped: unknown field"},
-      {"broken/wrong_type.json", "broken/wrong_type.json: .components[0].speed: expected a number"},
-      {"broken/dangling.json", "broken/dangling.json: .components[0].edge: dangling reference 'Nowhere'"},
-      {"broken/missing_required.json", "broken/missing_required.json: .components[0].pigTemplate: missing required"},
-      {"broken/unknown_type.json", "unknown component type 'NoSuchComponent'"},
+      {"broken/unknown_field.json", "broken/unknown_field.json: /components/0/sped: unknown field"},
+      {"broken/wrong_type.json", "broken/wrong_type.json: /components/0/speed: expected a number"},
+      {"broken/dangling.json", "broken/dangling.json: /components/0/edge: dangling reference 'Nowhere'"},
+      {"broken/missing_required.json", "broken/missing_required.json: /components/0/pigTemplate: missing required"},
+      {"broken/unknown_type.json", "/components/0/type: unknown component type 'NoSuchComponent'"},
       {"broken/not_json.json", "broken/not_json.json: invalid JSON"},
+      {"broken/bad_enum.json", "broken/bad_enum.json: /mode: expected one of: Slow, Fast"},
+      // Inputs that once ended the program or overflowed: each is one line now.
+      {"broken/number_beyond_double.json", "broken/number_beyond_double.json: /speed: number out of range"},
+      {"broken/tiny_overflow.json", "broken/tiny_overflow.json: number out of range"},
+      {"broken/int_beyond_32_bits.json", "broken/int_beyond_32_bits.json: /count: expected a whole number that fits"},
+      {"broken/enum_number_unknown.json", "broken/enum_number_unknown.json: /mode: expected one of: Slow, Fast"},
+      {"broken/duplicate_key.json", "broken/duplicate_key.json: /speed: duplicate key"},
+      {"broken/deep_children.json",
+       "broken/deep_children.json: /children/0/children/0/children/0/children/0/"
+       "children/0/children/0/...: nested deeper than 128 levels"},
+      {"broken/position_huge.json", "broken/position_huge.json: /children/0/position: expected [x, y, z]"},
+      {"broken/scale_huge.json", "broken/scale_huge.json: /children/0/scale: expected [x, y, z]"},
+      {"broken/start_scene_99.json", "broken/start_scene_99.json: /startScene: no scene with build index 99"},
+      {"broken/scene_missing.json", "broken/scene_missing.json: /scenes/1: scenes/none.json: file not found"},
   };
   for (auto& c : cases) {
-    try {
-      Template t = Assets::loadTemplate(c.file);
-      world.instantiate(t);
-      ADD_FAILURE() << c.file << " loaded";
-    } catch (const AssetError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
-    }
+    std::string fault = loadFault(world, c.file);
+    EXPECT_NE(fault.find(c.expected), std::string::npos) << c.file << ": " << fault;
+    EXPECT_EQ(fault.find('\n'), std::string::npos) << c.file << " gave more than one line: " << fault;
   }
   EXPECT_TRUE(world.roots().empty());
-  try {
-    Assets::load<TestTuning>("broken/bad_enum.json");
-    ADD_FAILURE() << "bad enum loaded";
-  } catch (const AssetError& e) {
-    EXPECT_NE(std::string(e.what()).find(".mode: expected one of: Slow, Fast"), std::string::npos) << e.what();
+}
+
+TEST_F(AssetsTest, NestingOfAnyDepthNeitherCrashesNorPasses) {
+  for (int depth : {129, 30000}) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += "{\"children\": [";
+    for (int i = 0; i < depth; ++i) text += "]}";
+    std::string error;
+    EXPECT_FALSE(readDesignJson(text, "deep.json", error));
+    EXPECT_NE(error.find("nested deeper than 128 levels"), std::string::npos) << error;
   }
+  std::string error;
+  EXPECT_TRUE(readDesignJson("{\"a\": [[[1]]]} // a comment", "ok.json", error)) << error;
+}
+
+// A nested template names the object that places it with "^", and "^/Child" below it.
+TEST_F(AssetsTest, OwnerReferenceReachesTheObjectThatPlacesTheTemplate) {
+  GameObject* screen = world.instantiate(Assets::loadTemplate("calls/screen.json"));
+  GameObject& panel = screen->transform().find("Panel")->gameObject();
+  EXPECT_EQ(panel.getComponent<TestCaller>()->target.get(), screen);
+  EXPECT_EQ(panel.transform().find("Knob")->gameObject().getComponent<TestCaller>()->target.get(),
+            &screen->transform().find("Lamp")->gameObject());
+  // Placed alone, nothing owns it.
+  EXPECT_NE(loadFault(world, "calls/panel.json").find("calls/panel.json: /components/0/target: dangling reference '^'"),
+            std::string::npos);
+}
+
+TEST_F(AssetsTest, CallsByNameMustReachAMethod) {
+  struct Case {
+    const char* file;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"calls/screen_misspelt.json",
+       {"calls/panel_misspelt.json: /components/0/method: no method \"Pnig\" on TestReceiver"}},
+      {"calls/screen_without_receiver.json",
+       {"calls/panel.json: /components/0/method: 'Screen' has no TestReceiver",
+        "calls/panel.json: /children/0/components/0/method: no component of 'Lamp' has a method \"Ping\""}},
+      {"rules/bad.json", {"rules/bad.json: /components: a ruled root carries TestLevel"}},
+  };
+  for (auto& c : cases) {
+    std::string fault = loadFault(world, c.file);
+    for (auto& e : c.expected) EXPECT_NE(fault.find(e), std::string::npos) << c.file << ": " << fault;
+  }
+  EXPECT_TRUE(world.roots().empty());
+  EXPECT_EQ(loadFault(world, "rules/ok.json"), "");
 }
 
 TEST_F(AssetsTest, PathsCannotLeaveTheAssetsFolder) {
@@ -153,13 +256,20 @@ TEST_F(AssetsTest, PathsCannotLeaveTheAssetsFolder) {
   EXPECT_THROW(Assets::resolve("/etc/passwd"), AssetError);
 }
 
-TEST_F(AssetsTest, CheckAllReportsEveryBrokenFile) {
+TEST_F(AssetsTest, CheckAllReportsEveryBrokenFileOnce) {
   auto problems = Assets::checkAll();
   std::string all = Assets::joinErrors(problems);
-  for (const char* f :
-       {"unknown_field", "wrong_type", "dangling", "missing_required", "unknown_type", "not_json", "bad_enum"})
-    EXPECT_NE(all.find(f), std::string::npos) << f << " not reported in:\n" << all;
-  EXPECT_EQ(all.find("templates/level.json"), std::string::npos) << all;
+  for (const auto& e : std::filesystem::directory_iterator(std::string(HOGWASH_FIXTURES_DIR) + "/assets/broken"))
+    EXPECT_NE(all.find("broken/" + e.path().filename().string()), std::string::npos)
+        << e.path() << " not reported in:\n"
+        << all;
+  EXPECT_NE(all.find("calls/panel_misspelt.json: /components/0/method: no method \"Pnig\""), std::string::npos) << all;
+  EXPECT_NE(all.find("rules/bad.json: /components"), std::string::npos) << all;
+  // Good files pass, and a template checked alone leaves its owner references to its placers.
+  for (const char* good : {"templates/level.json", "calls/screen.json", "dangling reference '^'", "rules/ok.json"})
+    EXPECT_EQ(all.find(good), std::string::npos) << good << " in:\n" << all;
+  std::set<std::string> unique(problems.begin(), problems.end());
+  EXPECT_EQ(unique.size(), problems.size()) << all;
 }
 
 }  // namespace

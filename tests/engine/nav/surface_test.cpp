@@ -32,6 +32,19 @@ TEST(NavSurface, BuildsOnlyFromLayersInItsMask) {
   }
 }
 
+// Geometry far beyond any level (a designer's slip of a few zeros) builds no mesh and
+// leaves the world as it was, rather than asking for a grid that cannot exist.
+TEST(NavSurface, GeometryBeyondAnyLevelBuildsNoMesh) {
+  for (float far : {5e5f, 1e30f}) {
+    NavScene s;
+    s.ground(Vec3(0), Vec3(10, 0, 10));
+    s.ground(Vec3(far, 0, 0), Vec3(10, 0, 10));
+    EXPECT_FALSE(s.surface->build()) << far;
+    Vec3 out;
+    EXPECT_FALSE(Navigation::samplePosition(Vec3(0, 0.2f, 0), 0.5f, out)) << far;
+  }
+}
+
 TEST(NavSurface, InactiveOrDisabledGeometryIsLeftOut) {
   NavScene s;
   s.ground(Vec3(0), Vec3(10, 0, 10));

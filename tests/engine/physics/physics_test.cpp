@@ -284,7 +284,7 @@ TEST_F(LayerMatrixTest, BadLayerNumberNamesTheFile) {
     FAIL() << "bad layer accepted";
   } catch (const AssetError& e) {
     EXPECT_NE(std::string(e.what()).find("settings/physics.json"), std::string::npos) << e.what();
-    EXPECT_NE(std::string(e.what()).find("ignoredLayerPairs[0]"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("/ignoredLayerPairs/0"), std::string::npos) << e.what();
   }
 }
 

@@ -89,7 +89,7 @@ TEST_F(MaterialAssets, BadMaterialFieldsAreReportedWithTheFile) {
     Assets::load<Material>("materials/bad.json");
     FAIL() << "an unknown field must be an error";
   } catch (const AssetError& e) {
-    EXPECT_NE(std::string(e.what()).find("materials/bad.json: .colour: unknown field"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("materials/bad.json: /colour: unknown field"), std::string::npos) << e.what();
   }
 }
 

@@ -63,7 +63,7 @@ TEST(AdOverrides, KeysSetTheNetworkAndMistakesAreNamed) {
              {"rewardedFill=2", "--ads: .rewardedFill: expected a share between 0 and 1"},
              {"viewer=nap", "--ads: .viewer: expected one of: watch, close, person"},
              {"consent", "--ads: 'consent': expected KEY=VALUE"},
-             {"consent=yes", "--ads: .consent: expected a whole number of 32 bits"},
+             {"consent=yes", "--ads: .consent: expected a whole number"},
              {"consent=99", "--ads: .consent: expected 0, 1 or 2"},
              {"consent=-1", "--ads: .consent: expected 0, 1 or 2"},
              {"loadDelay=-1", "--ads: .loadDelay: expected seconds, not less than 0"}};

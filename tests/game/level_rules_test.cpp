@@ -1,0 +1,44 @@
+// The rules every level template must keep, each refused with one line naming the file and
+// the object that needs what is missing.
+#include <gtest/gtest.h>
+
+#include "engine/core/assets.h"
+#include "tests/game/game_flow_fixture.h"
+
+namespace {
+
+using LevelRulesTest = GameFlowTest;
+
+std::string faultOf(const std::string& level) {
+  try {
+    engine::Assets::loadTemplate(level)->prototype();
+  } catch (const engine::AssetError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+TEST_F(LevelRulesTest, EachBrokenRuleIsOneLineWithItsPlace) {
+  struct Case {
+    const char* level;
+    const char* says;
+  } cases[] = {
+      {"levels/rules_without_logic.json", "levels/rules_without_logic.json: /components: a level's root carries"},
+      {"levels/rules_bots_without_big_mud.json",
+       "levels/rules_bots_without_big_mud.json: /children/1/children/0: 'Rival' carries BotAI, so the level needs a "
+       "big mud pool (MudSettings with mudType Big); it has none"},
+      // A template instance is named by its entry in the level.
+      {"levels/rules_farmer_without_surface.json",
+       "levels/rules_farmer_without_surface.json: /children/0: 'Farmer' carries FarmerBehaviour, so the level needs "
+       "a navigation surface (NavMeshSurface); it has none"},
+  };
+  for (auto& c : cases) {
+    std::string fault = faultOf(c.level);
+    EXPECT_EQ(fault.rfind(c.says, 0), 0u) << c.level << ": " << fault;
+    EXPECT_EQ(fault.find('\n'), std::string::npos) << fault;
+  }
+  // An inactive big pool still counts: levels switch parts on as they play.
+  EXPECT_EQ(faultOf("levels/rules_all_kept.json"), "");
+}
+
+}  // namespace
