@@ -242,9 +242,8 @@ void FarmerBehaviour::FinalFall() {
   finalFall = true;
   stopRoutine(moveFarmerRoutine);
   if (auto* a = agent.get()) a->resetPath();
-  // The chase is over with the level: no sign over a fallen farmer, no arrow to him.
-  FadeWarning(0);
-  if (auto* arrow = arrowIndicator.get()) arrow->setEnabled(false);
+  // The chase ends with the level: no sign over a fallen farmer, no arrow to him.
+  ResetTarget();
   if (auto* anim = _animator.get()) anim->setTrigger(GameplayManager::HASH_ANIM_FinalFalling);
 }
 
