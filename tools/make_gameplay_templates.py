@@ -115,11 +115,12 @@ def player_template():
 
 def farmer_template():
     # Layer 0: pigs and leaders meet his trigger, and nothing else on the field reacts to him.
-    # The HUD arrow to him is off until he chases.
+    # The HUD arrow to him is off until he chases. Strolling at 2 he walks (his controller's
+    # RunSpeed is half his speed; the walk turns into a run above 1.2), chasing at 5 he runs.
     return {
         "name": "Farmer", "layer": 0,
         "components": [
-            {"type": "NavMeshAgent", "radius": 0.45, "speed": 2.4, "acceleration": 6, "angularSpeed": 240,
+            {"type": "NavMeshAgent", "radius": 0.45, "speed": 2.0, "acceleration": 6, "angularSpeed": 240,
              "stoppingDistance": 0.2},
             {"type": "CapsuleCollider", "isTrigger": True, "radius": 0.55, "height": 1.9, "center": [0, 0.95, 0]},
             {"type": "Animator", "controller": "anim/farmer.json"},

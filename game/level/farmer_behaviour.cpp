@@ -30,7 +30,7 @@ constexpr float kPushLongest = 1;           // seconds: a push blocked by the fi
 constexpr float kNoFallAfterThrow = 8;      // seconds
 constexpr size_t kCrowdThatKnocksDown = 5;  // more pigs than this knock him down before the painting phase
 
-float flatDistance2(const Vec3& a, const Vec3& b) {
+float squaredDistance(const Vec3& a, const Vec3& b) {
   const Vec3 d = a - b;
   return glm::dot(d, d);
 }
@@ -85,7 +85,7 @@ void FarmerBehaviour::Chase(PlayerBehaviour& chased) {
   if (auto* a = agent.get()) a->setDestination(chased.transform().position());
   // Measured to the player's leader even when the chased one is a rival.
   if (auto* player = playersLeader();
-      player && flatDistance2(player->position(), transform().position()) < kWashDistance * kWashDistance) {
+      player && squaredDistance(player->position(), transform().position()) < kWashDistance * kWashDistance) {
     FarmerCatchedAPig();
     return;
   }
@@ -166,7 +166,8 @@ engine::Routine FarmerBehaviour::_MoveFarmer() {
   const Vec3 direction =
       m::normalized(player->forward() * 5.f + (side > 0 ? player->right() : -player->right()) * 3.5f);
   const float until = engine::Time::time() + kPushLongest;
-  while (flatDistance2(transform().position(), start) < kPushDistance * kPushDistance && engine::Time::time() < until) {
+  while (squaredDistance(transform().position(), start) < kPushDistance * kPushDistance &&
+         engine::Time::time() < until) {
     if (auto* a = agent.get()) a->move(direction * engine::Time::deltaTime() * kPushSpeed);
     co_await engine::nextFrame();
   }
