@@ -277,6 +277,118 @@ def rival_pig():
     return root
 
 
+# ---------------------------------------------------------------- farmer
+
+SKIN = "#f6c59f"
+SKIN_DEEP = "#e9a27c"      # nose, ears
+OVERALLS = "#3f7fd8"
+OVERALLS_DARK = "#2f63b0"
+SHIRT = "#e8473b"
+SHIRT_CHECK = "#b8302a"
+BOOT = "#6b4226"
+STRAW = "#f3d271"
+STRAW_DARK = "#d9b24c"
+HAT_BAND = "#d9433a"
+MOUSTACHE = "#8a5530"
+BUTTON = "#ffd23f"
+BUCKET = "#9fb6c8"
+BUCKET_RIM = "#7d93a6"
+WATER = "#7cc8ff"
+
+HIP_Y = 0.85   # the Body's pivot: the clips tilt him about his hips
+
+
+def farmer_leg(name, x):
+    # Pivot at the hip; dungaree leg and a chunky boot pointing forward.
+    return node(name, [
+        part("Trouser", "cylinder", OVERALLS, (0, -0.32, 0), radius=0.12, height=0.62, segments=8),
+        part("Cuff", "cylinder", OVERALLS_DARK, (0, -0.62, 0), radius=0.125, height=0.06, segments=8),
+        part("Boot", "box", BOOT, (0, -0.77, 0.05), size=(0.22, 0.16, 0.34)),
+        part("Boot Toe", "sphere", BOOT, (0, -0.76, 0.2), scale=(1, 0.7, 1), radius=0.11, segments=8),
+    ], pos=(x, 0, 0))
+
+
+def farmer_arm(name, side, extra=None):
+    # side: -1 left, +1 right. Pivot at the shoulder; the arm hangs a little outwards.
+    return node(name, [
+        part("Sleeve", "cylinder", SHIRT, (0, -0.15, 0), radius=0.09, height=0.32, segments=8),
+        part("Sleeve Check", "cylinder", SHIRT_CHECK, (0, -0.08, 0), radius=0.093, height=0.05, segments=8),
+        part("Forearm", "cylinder", SKIN, (0, -0.38, 0), radius=0.072, height=0.22, segments=8),
+        part("Hand", "sphere", SKIN, (0, -0.52, 0.01), radius=0.085, segments=8),
+    ] + (extra or []), pos=(side * 0.36, 0.64, 0), rot=(0, 0, side * 10))
+
+
+def bucket():
+    # Held in the right hand by its handle; water shows at the brim.
+    return node("Bucket", [
+        part("Pail", "cylinder", BUCKET, (0, -0.2, 0), radius=0.14, height=0.22, segments=10),
+        part("Rim", "torus", BUCKET_RIM, (0, -0.09, 0), radius=0.14, tube=0.018, segments=12),
+        part("Water", "disc", WATER, (0, -0.1, 0), radius=0.125, segments=10, shadows=False),
+        part("Handle", "torus", BUCKET_RIM, (0, -0.06, 0), (90, 90, 0), scale=(1, 1, 0.6),
+             radius=0.13, tube=0.012, segments=12),
+    ], pos=(0, -0.56, 0.04), rot=(0, 0, -10))
+
+
+def farmer_head():
+    hat = node("Hat", [
+        part("Brim", "cylinder", STRAW, radius=0.4, height=0.035, segments=14),
+        part("Crown", "cylinder", STRAW, (0, 0.1, 0), radius=0.21, height=0.2, segments=12),
+        part("Crown Top", "cylinder", STRAW_DARK, (0, 0.205, 0), radius=0.19, height=0.02, segments=12),
+        part("Band", "cylinder", HAT_BAND, (0, 0.04, 0), radius=0.215, height=0.06, segments=12),
+    ], pos=(0, 0.37, -0.04), rot=(-18, 0, 0))
+    return node("Head", [
+        part("Face", "sphere", SKIN, (0, 0.17, 0), radius=0.23, segments=12),
+        part("Nose", "sphere", SKIN_DEEP, (0, 0.15, 0.22), radius=0.065, segments=8),
+        part("EyeL", "sphere", EYE, (-0.085, 0.23, 0.195), radius=0.03, segments=6),
+        part("EyeR", "sphere", EYE, (0.085, 0.23, 0.195), radius=0.03, segments=6),
+        part("BrowL", "box", MOUSTACHE, (-0.09, 0.295, 0.2), (0, 0, -12), size=(0.09, 0.025, 0.03)),
+        part("BrowR", "box", MOUSTACHE, (0.09, 0.295, 0.2), (0, 0, 12), size=(0.09, 0.025, 0.03)),
+        part("Moustache", "sphere", MOUSTACHE, (0, 0.095, 0.2), scale=(1, 0.38, 0.5), radius=0.12, segments=8),
+        part("CheekL", "sphere", "#f7a7a0", (-0.14, 0.13, 0.16), radius=0.045, segments=6, shadows=False),
+        part("CheekR", "sphere", "#f7a7a0", (0.14, 0.13, 0.16), radius=0.045, segments=6, shadows=False),
+        part("EarL", "sphere", SKIN_DEEP, (-0.225, 0.17, 0), scale=(0.5, 1, 0.8), radius=0.06, segments=6),
+        part("EarR", "sphere", SKIN_DEEP, (0.225, 0.17, 0), scale=(0.5, 1, 0.8), radius=0.06, segments=6),
+        part("Hair", "sphere", MOUSTACHE, (0, 0.2, -0.07), scale=(1.02, 0.8, 0.9), radius=0.23, segments=10),
+        hat,
+    ], pos=(0, 0.86, 0.02))
+
+
+def warning_sign():
+    # A red-rimmed triangle with an exclamation mark, facing +z (the farmer turns it to the
+    # camera). Hidden until he chases; it sits on the model's root, so it stays upright when he falls.
+    def triangle(name, color, radius, z):
+        # A three-sided prism stood on its base: the inner turn aims it along +z, the outer one
+        # puts a corner on top.
+        return node(name, [part("Face", "cylinder", color, (0, 0, 0), (90, 0, 0), radius=radius, height=0.06,
+                                segments=3, shadows=False)], pos=(0, 0, z), rot=(0, 0, 90))
+    return node("Warning Sign", [
+        triangle("Rim", "#e8322f", 0.62, 0),
+        triangle("Panel", "#ffe14d", 0.44, 0.02),
+        part("Mark", "box", "#2a1a1e", (0, 0.07, 0.06), size=(0.09, 0.26, 0.03), shadows=False),
+        part("Dot", "sphere", "#2a1a1e", (0, -0.13, 0.06), scale=(1, 1, 0.4), radius=0.055, segments=8, shadows=False),
+    ], pos=(0, 3.0, 0), scale=1.5, active=False)
+
+
+def farmer():
+    body = node("Body", [
+        part("Belly", "sphere", OVERALLS, (0, 0.26, 0), scale=(1, 1.05, 0.85), radius=0.34, segments=12),
+        part("Shirt", "sphere", SHIRT, (0, 0.55, -0.01), scale=(1.05, 0.85, 0.85), radius=0.31, segments=12),
+        part("Collar", "cylinder", SHIRT_CHECK, (0, 0.77, 0), radius=0.12, height=0.06, segments=8),
+        part("Bib", "box", OVERALLS, (0, 0.5, 0.22), (-10, 0, 0), size=(0.36, 0.3, 0.06)),
+        part("Pocket", "box", OVERALLS_DARK, (0, 0.5, 0.255), (-10, 0, 0), size=(0.16, 0.1, 0.02)),
+        part("StrapL", "box", OVERALLS, (-0.14, 0.67, 0.02), (0, 0, 8), size=(0.07, 0.1, 0.5)),
+        part("StrapR", "box", OVERALLS, (0.14, 0.67, 0.02), (0, 0, -8), size=(0.07, 0.1, 0.5)),
+        part("ButtonL", "sphere", BUTTON, (-0.14, 0.63, 0.25), radius=0.035, segments=6, shadows=False),
+        part("ButtonR", "sphere", BUTTON, (0.14, 0.63, 0.25), radius=0.035, segments=6, shadows=False),
+        farmer_head(),
+        farmer_arm("ArmL", -1),
+        farmer_arm("ArmR", 1, [bucket()]),
+        farmer_leg("LegL", -0.15),
+        farmer_leg("LegR", 0.15),
+    ], pos=(0, HIP_Y, 0))
+    return node("Farmer", [body, warning_sign()])
+
+
 # ---------------------------------------------------------------- mud
 
 MUD = "#4e2f1b"
@@ -415,6 +527,7 @@ def main():
         write("pig.json", pig("Pig")),
         write("leader_pig.json", leader_pig()),
         write("rival_pig.json", rival_pig()),
+        write("farmer.json", farmer()),
         write("mud_small.json", mud("Mud Small", 1.25,
                                     splats=[(40, 1.55, 0.18), (150, 1.5, 0.13), (260, 1.6, 0.2), (320, 1.45, 0.1)],
                                     shines=[(0.35, 0.3, 0.09, 3.0), (0.62, 0.12, 0.05, 1.6), (-0.45, -0.35, 0.06, 2.4)])),

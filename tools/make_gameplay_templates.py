@@ -139,6 +139,26 @@ def leader_effects():
             "maxParticles": 40}],
     }
     return dust, drips
+# ---- farmer ------------------------------------------------------------------------------
+
+def farmer_template():
+    # Layer 0: pigs and leaders meet his trigger, and nothing else on the field reacts to him.
+    # The HUD arrow to him is off until he chases. Strolling at 2 he walks (his controller's
+    # RunSpeed is half his speed; the walk turns into a run above 1.2), chasing at 5 he runs.
+    return {
+        "name": "Farmer", "layer": 0,
+        "components": [
+            {"type": "NavMeshAgent", "radius": 0.45, "speed": 2.0, "acceleration": 6, "angularSpeed": 240,
+             "stoppingDistance": 0.2},
+            {"type": "CapsuleCollider", "isTrigger": True, "radius": 0.55, "height": 1.9, "center": [0, 0.95, 0]},
+            {"type": "Animator", "controller": "anim/farmer.json"},
+            {"type": "OffscreenTarget", "enabled": False, "icon": "farmer", "color": "#ff5a4e",
+             "offset": [0, 1.2, 0]},
+            {"type": "FarmerBehaviour", "warningSprite": {"ref": "Model/Warning Sign"},
+             "angryFarmerSpeed": 5, "angryFarmerAngularSpeed": 540, "angryFarmerAcceleration": 14},
+        ],
+        "children": [{"template": "templates/models/farmer.json", "name": "Model"}],
+    }
 
 
 # ---- mud, fences, arrow -----------------------------------------------------------------
@@ -234,6 +254,7 @@ if __name__ == "__main__":
     write("templates/pig.json", pig_template())
     write("templates/player.json", player_template())
     write("templates/rival.json", rival_template())
+    write("templates/farmer.json", farmer_template())
     write("templates/mud_small.json", mud_template("Small"))
     write("templates/mud_big.json", mud_template("Big"))
     write("templates/fence_big_mud.json", fence_big_template())

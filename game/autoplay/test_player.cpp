@@ -10,6 +10,7 @@
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
 #include "engine/ui/ui.h"
+#include "game/autoplay/keep_away_from_farmers.h"
 #include "game/flow/gameplay_manager.h"
 #include "game/level/mud_settings.h"
 #include "game/level/pig_behaviour.h"
@@ -261,6 +262,7 @@ void TestPlayer::steer(StandardLevelLogic& level, PlayerBehaviour& leader) {
     goal_ = Goal::None;
     return;
   }
+  target = autoplay::KeepAwayFromFarmers(leader, target);
   Vec3 dir = target - here;
   dir.y = 0;
   if (m::magnitude(dir) < 1e-3f) return;
