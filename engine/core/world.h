@@ -73,6 +73,10 @@ class World {
 
   // One frame with the given real frame time (seconds).
   void frame(float realDelta);
+  // A paused world draws and takes input, but its clocks, fixed steps, routines, tweens,
+  // timers, animators and scene loads wait; only components that run while paused update.
+  void setPaused(bool paused) { paused_ = paused; }
+  bool paused() const { return paused_; }
 
   int addHook(Phase phase, std::function<void()> fn);
   void removeHook(int id);
@@ -125,6 +129,7 @@ class World {
   int pendingScene_ = -1;
   int scenesLoaded_ = 0;
   bool listsDirty_ = false;
+  bool paused_ = false;
   struct Hook {
     int id;
     Phase phase;
