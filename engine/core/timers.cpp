@@ -26,15 +26,12 @@ void Timers::invokeRepeating(Component* c, const std::string& method, float dela
 }
 
 void Timers::cancel(const Component* c, const std::string& method) {
-  std::erase_if(timers_, [&](const Timer& t) {
-    return t.target.get() == c && (method.empty() || t.method == method);
-  });
+  std::erase_if(timers_, [&](const Timer& t) { return t.target.get() == c && (method.empty() || t.method == method); });
 }
 
 bool Timers::isInvoking(const Component* c, const std::string& method) const {
-  return std::any_of(timers_.begin(), timers_.end(), [&](const Timer& t) {
-    return t.target.get() == c && (method.empty() || t.method == method);
-  });
+  return std::any_of(timers_.begin(), timers_.end(),
+                     [&](const Timer& t) { return t.target.get() == c && (method.empty() || t.method == method); });
 }
 
 void Timers::update() {
@@ -45,7 +42,8 @@ void Timers::update() {
   for (auto& t : timers_)
     if (t.due <= now) due.push_back({t.due, t.serial});
   std::sort(due.begin(), due.end());
-  for (auto [when, serial] : due) {
+  for (const auto& entry : due) {
+    const uint64_t serial = entry.second;
     auto it = std::find_if(timers_.begin(), timers_.end(), [&](const Timer& t) { return t.serial == serial; });
     if (it == timers_.end()) continue;
     Handle<Component> target = it->target;
