@@ -39,44 +39,58 @@ pid_t spawnQuiet(const std::vector<std::string>& args) {
   return rc == 0 ? pid : -1;
 }
 
+// The levels the save file records: -1 when it is missing, -2 when it is not a whole record.
+int savedLevels(const fs::path& save, std::string* text = nullptr) {
+  if (!fs::exists(save)) return -1;
+  const std::string t = slurp(save);
+  if (text) *text = t;
+  const auto j = nlohmann::json::parse(t, nullptr, false);
+  if (!j.is_object() || t.find("\"youCanStealPigsTipWasShown\":") == std::string::npos ||
+      !j.contains("levelsComplete") || !j["levelsComplete"].is_number_integer())
+    return -2;
+  return j["levelsComplete"].get<int>();
+}
+
 TEST(KillStormTest, TheSaveIsAlwaysAWholeRecordAndProgressNeverGoesBack) {
   const fs::path dir = fs::temp_directory_path() / ("hogwash-kill-storm-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   const fs::path save = dir / "savesData.json";
-  const std::string last = "\"youCanStealPigsTipWasShown\":";
   std::mt19937 rng(7);
   std::uniform_int_distribution<int> killAfterMs(0, 400);
-  int kills = 0, levels = 0, seenSaves = 0;
-  constexpr int kRuns = 20;  // about 5 s
+  int kills = 0, levels = -1;
+  constexpr int kRuns = 20;
   for (int run = 0; run < kRuns; ++run) {
     const pid_t pid = spawnQuiet({HOGWASH_BINARY, "--headless", "--autoplay", "--seed", std::to_string(run + 1),
                                   "--levels", "50", "--data-dir", dir.string()});
     ASSERT_GT(pid, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(killAfterMs(rng)));
+    if (run % 4 == 3) {
+      // Around a level's end: the finish save, then the next level's start save.
+      const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      while (savedLevels(save) <= levels && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      std::this_thread::sleep_for(std::chrono::milliseconds(killAfterMs(rng) / 8));
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(killAfterMs(rng)));
+    }
     ::kill(pid, SIGKILL);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     kills += WIFSIGNALED(status);
 
-    if (!fs::exists(save)) {
-      ASSERT_EQ(seenSaves, 0) << "the save went missing after run " << run;
+    std::string text;
+    const int now = savedLevels(save, &text);
+    if (now == -1) {
+      ASSERT_EQ(levels, -1) << "the save went missing after run " << run;
       continue;  // killed before the first save
     }
-    ++seenSaves;
-    const std::string text = slurp(save);
-    const auto j = nlohmann::json::parse(text, nullptr, false);
-    ASSERT_TRUE(j.is_object()) << "run " << run << ": torn save of " << text.size() << " bytes:\n" << text;
-    ASSERT_NE(text.find(last), std::string::npos) << "run " << run << ": a record without its last field";
-    ASSERT_TRUE(j.contains("levelsComplete") && j["levelsComplete"].is_number_integer()) << text;
-    const int now = j["levelsComplete"].get<int>();
+    ASSERT_NE(now, -2) << "run " << run << ": torn save of " << text.size() << " bytes:\n" << text;
     ASSERT_GE(now, levels) << "run " << run << ": progress went back";
     levels = now;
   }
   RecordProperty("kills", kills);
   RecordProperty("levelsComplete", levels);
   EXPECT_EQ(kills, kRuns);  // every run was still playing when it was killed
-  EXPECT_GT(seenSaves, 0);
-  EXPECT_GT(levels, 0) << "no run lived long enough to finish a level";
+  EXPECT_GE(levels, kRuns / 4) << "each run that waited for a level's end saw one";
   fs::remove_all(dir);
 }
 
