@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -66,7 +67,7 @@ TEST(KillStormTest, TheSaveIsAlwaysAWholeRecordAndProgressNeverGoesBack) {
     if (run % 4 == 3) {
       // Around a level's end: the finish save, then the next level's start save.
       const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-      while (savedLevels(save) <= levels && std::chrono::steady_clock::now() < giveUp)
+      while (savedLevels(save) <= std::max(levels, 0) && std::chrono::steady_clock::now() < giveUp)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
       std::this_thread::sleep_for(std::chrono::milliseconds(killAfterMs(rng) / 8));
     } else {
