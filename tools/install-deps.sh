@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the game need.
+# Installs the Debian packages the build, the tests and the game need (clang and its
+# sanitizer and fuzzer runtime serve only the fuzz targets).
 # Quiet and quick when everything is already there.
 set -euo pipefail
 
@@ -9,6 +10,7 @@ packages=(
   libbullet-dev librecast-dev libtbb-dev nlohmann-json3-dev libglm-dev libstb-dev
   libfreetype-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-quicksand fonts-dejavu-core
+  clang libclang-rt-14-dev
 )
 
 missing=()

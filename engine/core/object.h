@@ -227,6 +227,10 @@ class Component : public Object {
   void setEnabled(bool e);
   bool isActiveAndEnabled() const { return enabled_ && owner_ && owner_->activeInHierarchy() && awoken_; }
 
+  // Whether Update and LateUpdate still run while the world is paused (the overlay that
+  // paused it). Everything else waits.
+  bool runsWhilePaused = false;
+
   // Name of the registered type, or the C++ name for unregistered ones.
   const ComponentType* type() const { return type_; }
   std::string typeName() const;

@@ -43,7 +43,8 @@ void Timers::update() {
   for (auto& t : timers_)
     if (t.due <= now) due.push_back({t.due, t.serial});
   std::sort(due.begin(), due.end());
-  for (auto [when, serial] : due) {
+  for (const auto& entry : due) {
+    const uint64_t serial = entry.second;
     auto it = std::find_if(timers_.begin(), timers_.end(), [&](const Timer& t) { return t.serial == serial; });
     if (it == timers_.end()) continue;
     Handle<Component> target = it->target;

@@ -321,7 +321,7 @@ void World::each(std::vector<Component*>& list, F&& f) {
   const size_t n = list.size();  // components added now run from the next frame
   for (size_t i = 0; i < n && i < list.size(); ++i) {
     Component* c = list[i];
-    if (!c->destroyed_ && c->started_ && c->isActiveAndEnabled()) f(c);
+    if (!c->destroyed_ && c->started_ && c->isActiveAndEnabled() && (!paused_ || c->runsWhilePaused)) f(c);
   }
 }
 
@@ -336,9 +336,10 @@ void World::fixedStep() {
 
 void World::frame(float realDelta) {
   auto& s = clock_;
-  s.unscaledDelta = realDelta;
-  s.unscaledTime += realDelta;
-  s.delta = std::min(realDelta, Time::kMaxDelta) * s.scale;
+  s.realtime += realDelta;
+  s.unscaledDelta = paused_ ? 0 : realDelta;
+  s.unscaledTime += s.unscaledDelta;
+  s.delta = std::min(s.unscaledDelta, Time::kMaxDelta) * s.scale;
   s.time += s.delta;
   ++s.frame;
 
@@ -346,8 +347,8 @@ void World::frame(float realDelta) {
   Input::beginFrame();
   runHooks(Phase::PointerReady);
   DrawList2D::quads().clear();
-  runStarts();
-  if (s.fixedDelta > 0) {
+  if (!paused_) runStarts();
+  if (!paused_ && s.fixedDelta > 0) {
     s.accumulator += s.delta;
     // A small tolerance keeps 0.02 s steps on a 1/60 s frame from drifting by rounding.
     while (s.accumulator >= s.fixedDelta - 1e-6f) {
@@ -355,20 +356,22 @@ void World::frame(float realDelta) {
       fixedStep();
     }
   }
-  runStarts();
+  if (!paused_) runStarts();
   each(updateList_, [&](Component* c) { guarded("Update", c, [&] { c->Update(); }); });
-  routines_->resumeFrame();
-  tweens_->update();
-  timers_->update();
-  runHooks(Phase::Animate);
+  if (!paused_) {
+    routines_->resumeFrame();
+    tweens_->update();
+    timers_->update();
+    runHooks(Phase::Animate);
+  }
   each(lateList_, [&](Component* c) { guarded("LateUpdate", c, [&] { c->LateUpdate(); }); });
   runHooks(Phase::Draw);
   each(guiList_, [&](Component* c) { guarded("OnGUI", c, [&] { c->OnGUI(); }); });
   runHooks(Phase::AfterGUI);
-  routines_->resumeEndOfFrame();
+  if (!paused_) routines_->resumeEndOfFrame();
   runHooks(Phase::EndOfFrame);
   flushDestroyed();
-  if (pendingScene_ >= 0) {
+  if (pendingScene_ >= 0 && !paused_) {
     int next = pendingScene_;
     pendingScene_ = -1;
     if (next < sceneCount())

@@ -108,6 +108,10 @@ class World {
 
   // One frame with the given real frame time (seconds).
   void frame(float realDelta);
+  // A paused world draws and takes input, but its clocks, fixed steps, routines, tweens,
+  // timers, animators and scene loads wait; only components that run while paused update.
+  void setPaused(bool paused) { paused_ = paused; }
+  bool paused() const { return paused_; }
 
   // Set once an essential component's Awake or Start threw: the run cannot go on.
   const std::string& fatalError() const { return fatalError_; }
@@ -168,6 +172,7 @@ class World {
   std::string assetFault_;
   int scenesLoaded_ = 0;
   bool listsDirty_ = false;
+  bool paused_ = false;
   struct Hook {
     int id;
     Phase phase;

@@ -195,6 +195,7 @@ OverlayParts buildOverlay(GameObject* parent) {
 // Delivers the SDK's events each frame and keeps the overlay in step with the ad on screen.
 class AdSdkDriver : public Component {
  public:
+  AdSdkDriver() { runsWhilePaused = true; }
   OverlayParts overlay;
   void Update() override {
     AdSdk& sdk = AdSdk::instance();
@@ -233,7 +234,13 @@ void AdSdk::configure(const AdNetwork& network, uint64_t seed) {
 
 float AdSdk::draw() { return std::uniform_real_distribution<float>(0.0f, 1.0f)(rng_); }
 
+// The game is paused while an ad covers it, as a phone pauses an app under a full-screen ad.
+void AdSdk::pauseGame(bool paused) {
+  if (World* w = World::currentOrNull()) w->setPaused(paused);
+}
+
 void AdSdk::clearRuntime() {
+  if (showing_.active) pauseGame(false);
   subs_.clear();
   pending_.clear();
   inter_.clear();
@@ -271,7 +278,8 @@ void AdSdk::ensureDriver() {
 }
 
 void AdSdk::schedule(double delay, std::function<void()> fire) {
-  pending_.push_back({Time::unscaledTime() + std::max(0.0, delay), Time::frameCount(), serial_++, std::move(fire)});
+  pending_.push_back(
+      {Time::realtimeSinceStartup() + std::max(0.0, delay), Time::frameCount(), serial_++, std::move(fire)});
 }
 
 int AdSdk::subscribeInitialized(InitHandler fn) {
@@ -399,7 +407,8 @@ void AdSdk::show(AdKind kind, const std::string& id) {
   if (!isReady(kind, id)) return fail(kAdErrorNotReady);
   unit(kind, id).loaded = false;  // a shown ad is used up
   if (draw() < network_.displayFailure) return fail(kAdErrorDisplay);
-  showing_ = Showing{true, kind, id, Time::unscaledTime(), false, false};
+  showing_ = Showing{true, kind, id, Time::realtimeSinceStartup(), false, false};
+  pauseGame(true);
   schedule(0, [this, kind, id] { emit(kind, AdEvent::Displayed, AdInfo{id}); });
   if (draw() < network_.clickRate)
     schedule(std::min(0.5f, network_.adSeconds), [this, kind, id] { emit(kind, AdEvent::Clicked, AdInfo{id}); });
@@ -407,20 +416,21 @@ void AdSdk::show(AdKind kind, const std::string& id) {
 
 float AdSdk::secondsLeft() const {
   if (!showing_.active) return 0;
-  return std::max(0.0f, network_.adSeconds - static_cast<float>(Time::unscaledTime() - showing_.started));
+  return std::max(0.0f, network_.adSeconds - static_cast<float>(Time::realtimeSinceStartup() - showing_.started));
 }
 
 void AdSdk::closeAd() {
   if (!showing_.active) return;
   const Showing s = showing_;
   showing_ = {};
+  pauseGame(false);
   schedule(0, [this, s] { emit(s.kind, AdEvent::Hidden, AdInfo{s.unit}); });
 }
 
 void AdSdk::pump() {
   // The viewer: the reward comes with the end of the countdown, the close when the viewer acts.
   if (showing_.active) {
-    const double elapsed = Time::unscaledTime() - showing_.started;
+    const double elapsed = Time::realtimeSinceStartup() - showing_.started;
     if (showing_.kind == AdKind::Rewarded && !showing_.rewarded && elapsed >= network_.adSeconds) {
       showing_.rewarded = true;
       schedule(0, [this, id = showing_.unit] {
@@ -431,7 +441,7 @@ void AdSdk::pump() {
         (network_.viewer == AdViewer::Close && elapsed >= std::min(network_.closeAfter, network_.adSeconds * 0.99f)))
       closeAd();
   }
-  const double now = Time::unscaledTime();
+  const double now = Time::realtimeSinceStartup();
   const int frame = Time::frameCount();
   std::vector<Pending> due;
   for (auto it = pending_.begin(); it != pending_.end();) {

@@ -12,7 +12,10 @@
 // control drawn over the game; the simulated viewer watches or closes it by
 // itself, so headless runs play ads out with no one at the controls.
 //
-// Delays and the countdown run on the engine's unscaled clock: the virtual
+// While an ad shows, the running world is paused (its clocks, routines, tweens,
+// timers, animators, physics and scene loads wait), as a phone pauses the app
+// under a full-screen ad; the overlay and its countdown go on. Delays and the
+// countdown run on the device clock (Time::realtimeSinceStartup): the virtual
 // clock in headless runs, so a seeded run repeats; the simulation draws from its
 // own generator, seeded from the run's seed, and never from the game's.
 #include <array>
@@ -205,6 +208,7 @@ class AdSdk {
   float draw();
   void finishShow();
   void clearRuntime();
+  static void pauseGame(bool paused);
 
   AdNetwork network_;
   std::mt19937_64 rng_{0};

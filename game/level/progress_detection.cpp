@@ -262,20 +262,24 @@ void ProgressDetection::BuildLattice() {
 void ProgressDetection::CollectHits(Vec2 p) {
   hits_.clear();
   if (cellsX_ == 0 || !std::isfinite(p.x) || !std::isfinite(p.y)) return;
-  // Cells that can hold a point of the stamp's box, one cell of margin against rounding.
+  // Cells that can hold a point of the stamp's box, one cell of margin against rounding. Cell
+  // indices are signed: a stamp off the field gives a range that ends before 0 or starts past
+  // the last cell, and that range is empty.
   const double h = std::fabs(static_cast<double>(dirtWidthHalf));
-  auto cellRange = [](double lo, double hi, double origin, int cells, int& first, int& last) {
-    first = static_cast<int>(std::clamp(std::floor((lo - origin) / pointsDist) - 1, -1.0, static_cast<double>(cells)));
-    last = static_cast<int>(std::clamp(std::floor((hi - origin) / pointsDist) + 1, -1.0, static_cast<double>(cells)));
-    first = std::max(first, 0);
-    last = std::min(last, cells - 1);
+  struct Range {
+    int first, last;
   };
-  int x0, x1, z0, z1;
-  cellRange(p.x - h, p.x + h, cellMinX_, cellsX_, x0, x1);
-  cellRange(p.y - h, p.y + h, cellMinZ_, cellsZ_, z0, z1);
-  for (int cz = z0; cz <= z1; ++cz) {
-    const size_t row = static_cast<size_t>(cz) * static_cast<size_t>(cellsX_);
-    for (size_t c = row + static_cast<size_t>(x0); c <= row + static_cast<size_t>(x1); ++c) {
+  auto cellRange = [](double lo, double hi, double origin, int cells) {
+    const auto cell = [&](double v) {
+      return static_cast<int>(std::clamp(std::floor((v - origin) / pointsDist), -2.0, static_cast<double>(cells) + 1));
+    };
+    return Range{std::max(cell(lo) - 1, 0), std::min(cell(hi) + 1, cells - 1)};
+  };
+  const Range xs = cellRange(p.x - h, p.x + h, cellMinX_, cellsX_);
+  const Range zs = cellRange(p.y - h, p.y + h, cellMinZ_, cellsZ_);
+  for (int cz = zs.first; cz <= zs.last; ++cz) {
+    for (int cx = xs.first; cx <= xs.last; ++cx) {
+      const size_t c = static_cast<size_t>(cz) * static_cast<size_t>(cellsX_) + static_cast<size_t>(cx);
       for (int32_t k = cellStart_[c]; k < cellStart_[c + 1]; ++k) {
         const int32_t i = cellPoints_[static_cast<size_t>(k)];
         if (insideStamp(progressionPoints[static_cast<size_t>(i)], p, dirtWidthHalf, squareDirtWidth))

@@ -99,6 +99,7 @@ class FinishScreenTest : public GameFlowTest {
 TEST_F(FinishScreenTest, FirstWinCountsUpTo48AndClaimingPaysThreeTimes) {
   start();
   finish(true);
+  const float finishedAt = engine::Time::time();
   EXPECT_EQ(ui_->earnedMoney, 48);
   EXPECT_EQ(coins(), 48);
 
@@ -134,15 +135,16 @@ TEST_F(FinishScreenTest, FirstWinCountsUpTo48AndClaimingPaysThreeTimes) {
   ui_->ClaimX3Button();
   EXPECT_FALSE(interactable(ui_->claimX3ButtonButton));
   EXPECT_TRUE(AdSdk::instance().isShowing());
-  advance(1.6f);  // the video plays to its end
+  advance(1.6f);  // the video plays to its end; the game is paused under it
+  EXPECT_LT(engine::Time::time() - finishedAt, now + 0.2f);
   EXPECT_EQ(coins(), 48 + 96);
   EXPECT_EQ(savedCoins(), 48 + 96);
   EXPECT_EQ(text(ui_->earnedCoinsText), "+144 <sprite=1>");
   EXPECT_EQ(text(ui_->noThanksButtonText), "Continue");
   EXPECT_FALSE(interactable(ui_->claimX3ButtonButton)) << "the offer is used up";
 
-  // The delayed "No thanks" still comes at 6 s, and its label is the last one set.
-  advance(6.05f - (now + 1.6f));
+  // The delayed "No thanks" still comes at 6 s of game time, and its label is the last one set.
+  advance(finishedAt + 6.05f - engine::Time::time());
   EXPECT_TRUE(on(ui_->noThanksButton));
   EXPECT_EQ(text(ui_->noThanksButtonText), "No thanks");
 }
@@ -367,13 +369,35 @@ TEST_F(FinishScreenTest, TheFadeKindTakesNoScreenCapture) {
   }
 }
 
-TEST_F(FinishScreenTest, AnInterstitialThatNeverReportsBackIsLeftAfterTenSeconds) {
+// The game is paused under a full-screen ad: however long the viewer leaves it open, the
+// safety timer does not run out beneath it and the next level does not load; closing it leaves.
+TEST_F(FinishScreenTest, ALongInterstitialPausesTheGameUntilItCloses) {
   network_.viewer = AdViewer::Person;  // nobody closes the ad
   start(4);
   finish(true);
   advance(6.1f);
   ui_->NoThanksButton();
   ASSERT_TRUE(AdSdk::instance().isShowing());
+  const float shownAt = engine::Time::time();
+  EXPECT_FALSE(sceneChangesWithin(60.0f));
+  EXPECT_TRUE(AdSdk::instance().isShowing());
+  EXPECT_LT(engine::Time::time() - shownAt, 0.05f);
+  EXPECT_EQ(AdSdk::instance().secondsLeft(), 0.0f);  // the countdown ran on
+  AdSdk::instance().closeAd();
+  EXPECT_TRUE(sceneChangesWithin(1.0f));
+  EXPECT_EQ(world_->activeScene(), kGameplay);
+}
+
+// An ad SDK that goes silent (the ad gone, no word of its end) is left after 10 s of play.
+TEST_F(FinishScreenTest, AnInterstitialThatNeverReportsBackIsLeftAfterTenSeconds) {
+  network_.viewer = AdViewer::Person;
+  start(4);
+  finish(true);
+  advance(6.1f);
+  ui_->NoThanksButton();
+  ASSERT_TRUE(AdSdk::instance().isShowing());
+  advance(3.0f);
+  AdSdk::instance().reset();  // the SDK forgets the ad and its listeners
   EXPECT_FALSE(sceneChangesWithin(9.9f));
   EXPECT_TRUE(sceneChangesWithin(0.2f));
   EXPECT_EQ(world_->activeScene(), kGameplay);
@@ -441,6 +465,31 @@ TEST(FinishScreenProgramTest, FiveAutoplayedLevelsGoThroughTheFinishScreenAndAgr
   EXPECT_EQ(save["level_count"], 5);
   EXPECT_EQ(save["coins"], expected);
   fs::remove_all(dir);
+}
+
+// The game is paused under every ad: a minute-long video changes neither what is played nor
+// any level's time, and the interstitials did show.
+TEST(FinishScreenProgramTest, MinuteLongAdsLeaveTheLevelTimesAsTheyAre) {
+  namespace fs = std::filesystem;
+  auto play = [](const std::string& adSeconds) {
+    const fs::path dir =
+        fs::temp_directory_path() / ("hogwash-ad-pause-" + std::to_string(::getpid()) + "-" + adSeconds);
+    fs::remove_all(dir);
+    const auto r = runProgram("--headless --autoplay --seed 3 --levels 5 --seconds 300 --ads adSeconds=" + adSeconds +
+                              " --data-dir " + dir.string());
+    EXPECT_EQ(r.status, 0) << r.out;
+    const std::string events = slurp(dir / "analytics.jsonl");
+    EXPECT_NE(events.find(R"("ad_type":"interstitial","placement":"ad_on_level_complete","result":"watched")"),
+              std::string::npos);
+    fs::remove_all(dir);
+    std::string lines;
+    const std::regex line(R"(level name=\S+ result=\w+ time=[0-9.]+ coins=\d+)");
+    for (std::sregex_iterator it(r.out.begin(), r.out.end(), line), end; it != end; ++it) lines += it->str() + "\n";
+    return lines;
+  };
+  const std::string shortAds = play("1");
+  EXPECT_EQ(std::count(shortAds.begin(), shortAds.end(), '\n'), 5) << shortAds;
+  EXPECT_EQ(play("60"), shortAds);
 }
 
 }  // namespace

@@ -145,6 +145,27 @@ TEST_F(ProgressDetectionTest, PointExactlyAtTheStampRadiusStaysUnpainted) {
   }
 }
 
+// Stamps far off every side, in the band of every row and column, paint nothing on either path.
+TEST_F(ProgressDetectionTest, StampsFarOffTheFieldPaintNothing) {
+  for (bool jobs : {false, true}) {
+    for (bool bots : {false, true}) {
+      SCOPED_TRACE(testing::Message() << (jobs ? "parallel" : "calling thread") << (bots ? " bots" : " no bots"));
+      init(Shape::Square, 5, 1.4f, bots, jobs);
+      PD::lastTimeCompletePercentCalculation = -1;
+      const std::vector<Vec2> grid = PD::progressionPoints;
+      for (float d : {2.0f, 1000.0f, 3.0e7f}) {
+        for (Vec2 q : grid) {
+          for (Vec2 p : {Vec2(-5 - d, q.y), Vec2(5 + d, q.y), Vec2(q.x, -5 - d), Vec2(q.x, 5 + d)}) {
+            PD::CompletePoint(at(p), bots);
+          }
+        }
+      }
+      EXPECT_EQ(std::count(owners().begin(), owners().end(), PD::kOwnerNone), static_cast<long>(grid.size()));
+      EXPECT_EQ(bots ? PD::playerAreaPercent + PD::botAreaPercent : 1 - PD::completePercent, 0.0f);
+    }
+  }
+}
+
 TEST_F(ProgressDetectionTest, BotAndPlayerTradeSharesAndCandidates) {
   init(Shape::Round, 5, 1.4f, true, false);
   const int n = PD::maxPointsCount;
@@ -308,6 +329,31 @@ struct Op {
   bool bot;
 };
 
+// A stamp well off the field on one side, in the row or column band of a grid point (so the
+// cell search sees a band it shares with the grid), or off a corner.
+Vec3 farOutside(std::mt19937& rng, const std::vector<Vec2>& grid) {
+  static const float kFar[] = {2.0f, 9.5f, 1000.0f, 3.0e7f};
+  const Vec2 q = grid[rng() % grid.size()];
+  const float d = kFar[rng() % std::size(kFar)];
+  float minX = q.x, maxX = q.x, minZ = q.y, maxZ = q.y;
+  for (Vec2 g : grid) {
+    minX = std::min(minX, g.x), maxX = std::max(maxX, g.x);
+    minZ = std::min(minZ, g.y), maxZ = std::max(maxZ, g.y);
+  }
+  switch (rng() % 5) {
+    case 0:
+      return Vec3(minX - d, 0, q.y);  // left
+    case 1:
+      return Vec3(maxX + d, 0, q.y);  // right
+    case 2:
+      return Vec3(q.x, 0, minZ - d);  // below
+    case 3:
+      return Vec3(q.x, 0, maxZ + d);  // above
+    default:
+      return Vec3(rng() % 2 ? minX - d : maxX + d, 0, rng() % 2 ? minZ - d : maxZ + d);
+  }
+}
+
 std::vector<Op> makeOps(uint32_t seed, float radius, const std::vector<Vec2>& grid, const std::vector<Tie>& ties) {
   std::mt19937 rng(seed);
   std::uniform_real_distribution<float> coord(-radius - 1, radius + 1);
@@ -318,8 +364,10 @@ std::vector<Op> makeOps(uint32_t seed, float radius, const std::vector<Vec2>& gr
     Op op{Op::Stamp, Vec3(coord(rng), 0, coord(rng)), unit(rng) < 0.5f};
     if (r < 0.15f) {
       op.pos = at(grid[rng() % grid.size()]);  // right on a grid point
-    } else if (r < 0.8f) {
+    } else if (r < 0.68f) {
       // a stamp
+    } else if (r < 0.8f) {
+      op.pos = farOutside(rng, grid);
     } else if (r < 0.88f) {
       op.kind = Op::Random;
     } else {

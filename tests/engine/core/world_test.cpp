@@ -12,6 +12,7 @@
 #include "engine/core/routine.h"
 #include "engine/core/time.h"
 #include "engine/core/timers.h"
+#include "engine/core/tween.h"
 #include "tests/support/log_capture.h"
 
 using namespace engine;
@@ -303,6 +304,62 @@ TEST_F(WorldTest, RealSecondsIgnoreTimeScale) {
   o->startRoutine(o->Inner());
   for (int i = 0; i < 31; ++i) world.frame(kFrame);
   EXPECT_EQ(o->log, (std::vector<std::string>{"real"}));
+}
+
+// ---- Pause ----
+
+// A paused world (a full-screen ad over the game) keeps its clocks, fixed steps, routines,
+// tweens, timers and animators still; only what runs while paused updates. All resume after.
+TEST_F(WorldTest, APausedWorldStandsStillButForWhatRunsWhilePaused) {
+  auto* game = world.create("Game")->addComponent<Recorder>();
+  game->tag = "game";
+  auto* overlay = world.create("Overlay")->addComponent<Recorder>();
+  overlay->tag = "overlay";
+  overlay->runsWhilePaused = true;
+  auto* o = world.create("O")->addComponent<RoutineOwner>();
+  o->startRoutine(o->Forever());
+  o->startRoutine(o->RealTime());
+  float tweened = 0;
+  Tweens::fromTo(o, 0.0f, 1.0f, 1.0f, [&](float v) { tweened = v; });
+  Tweens::fromTo(o, 0.0f, 1.0f, 1.0f, [](float) {}).realTime();
+  int animated = 0;
+  world.addHook(Phase::Animate, [&] { ++animated; });
+  world.frame(kFrame);
+  world.frame(kFrame);
+  game->invoke("Ping", 0.1f);
+
+  struct Clocks {
+    float time, unscaled;
+    int ticks, animated;
+    float tweened;
+  };
+  auto now = [&] { return Clocks{Time::time(), Time::unscaledTime(), o->ticks, animated, tweened}; };
+  const Clocks before = now();
+  const double realBefore = Time::realtimeSinceStartup();
+  world.setPaused(true);
+  events().clear();
+  for (int i = 0; i < 120; ++i) world.frame(kFrame);
+  const Clocks during = now();
+  EXPECT_EQ(during.time, before.time);
+  EXPECT_EQ(during.unscaled, before.unscaled);
+  EXPECT_EQ(during.ticks, before.ticks);
+  EXPECT_EQ(during.animated, before.animated);
+  EXPECT_EQ(during.tweened, before.tweened);
+  EXPECT_NEAR(Time::realtimeSinceStartup() - realBefore, 2.0, 1e-3);
+  EXPECT_TRUE(o->log.empty());  // the half-second real-time wait has not run out
+  EXPECT_EQ(std::count(events().begin(), events().end(), "overlay.Update"), 120);
+  EXPECT_EQ(std::count(events().begin(), events().end(), "overlay.Late"), 120);
+  EXPECT_EQ(std::count_if(events().begin(), events().end(), [](auto& e) { return e.rfind("game.", 0) == 0; }), 0);
+
+  world.setPaused(false);
+  for (int i = 0; i < 40; ++i) world.frame(kFrame);
+  EXPECT_NEAR(Time::time() - before.time, 40 * kFrame, 1e-4f);
+  EXPECT_GT(o->ticks, during.ticks);
+  EXPECT_GT(animated, during.animated);
+  EXPECT_GT(tweened, during.tweened);
+  EXPECT_EQ(o->log, (std::vector<std::string>{"real"}));
+  EXPECT_EQ(std::count(events().begin(), events().end(), "game.Ping"), 1);
+  EXPECT_GT(std::count(events().begin(), events().end(), "game.Fixed"), 0);
 }
 
 // ---- Timers by name ----

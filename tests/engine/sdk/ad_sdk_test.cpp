@@ -213,10 +213,13 @@ TEST_F(AdSdkTest, ShowsUseUpTheLoadedAdAndFailWhenNothingIsReady) {
     sdk.loadInterstitial("00000000000000cc");
     frames(1);
     sdk.showInterstitial("00000000000000cc");
+    EXPECT_EQ(sdk.isShowing(), c.events.back() == "hidden");
     EXPECT_FALSE(sdk.isInterstitialReady("00000000000000cc"));  // used up, or never there
+    EXPECT_EQ(world_->paused(), sdk.isShowing());               // the game waits under a shown ad
     frames(120);
     EXPECT_EQ(events, c.events);
     EXPECT_FALSE(sdk.isShowing());
+    EXPECT_FALSE(world_->paused());
   }
 }
 
