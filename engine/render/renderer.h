@@ -129,7 +129,7 @@ class Renderer {
   // Mesh id in the renderer's cache for these params (built on first use).
   int meshFor(const MeshParams& params);
 
-  const RenderStats& stats() const { return stats_; }
+  const RenderStats& stats() const;
   // The baked mud trails (for tests and tools).
   const TrailLayer& trails() const;
   static Renderer* current();  // the last renderer created, while it lives
@@ -137,7 +137,6 @@ class Renderer {
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
-  RenderStats stats_;
 };
 
 // Writes an RGBA image (row 0 at the bottom) as a PNG file.
