@@ -5,10 +5,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "engine/render/effects.h"
+#include "engine/render/ground_decals.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/shaders.h"
-#include "engine/render/trail_layer.h"
 
 namespace engine {
 
@@ -96,17 +95,15 @@ void GlResources::makePrograms() {
        L("uShadowRadius"), L("uShadows"),    L("uUnlit"),       L("uReceiveShadows"), L("uSpecular"),
        L("uShininess"),    L("uCameraPos"),  L("uFog"),         L("uFogColor"),       L("uFogStart"),
        L("uFogEnd"),       L("uPaint"),      L("uPaintColors"), L("uSheenDir")};
-  um = {L("uMaskOn"),     L("uMask"),         L("uMaskOrigin"),   L("uMaskSize"),
-        L("uMaskHeight"), L("uMaskSpecular"), L("uMaskShininess")};
+  ud = {L("uDecalOn"),     L("uDecalMask"),      L("uDecalOrigin"),   L("uDecalSize"),
+        L("uDecalHeight"), L("uDecalTolerance"), L("uDecalSpecular"), L("uDecalShininess")};
   shadowLightVP = glGetUniformLocation(shadowProgram, "uLightViewProj");
   uiScreen = glGetUniformLocation(uiProgram, "uScreen");
   uiTex = glGetUniformLocation(uiProgram, "uTex");
   glUseProgram(litProgram);
   glUniform1i(u.paint, 0);
-  glUniform1i(um.on, 0);
-  glUniform1i(um.mask, 2);
-  glUniform1f(um.specular, effects::kMudSpecular);
-  glUniform1f(um.shininess, effects::kMudShininess);
+  glUniform1i(ud.on, 0);
+  glUniform1i(ud.mask, 2);
   glUniform1i(u.tex, 0);
   glUniform1i(u.shadowMap, 1);
   glUseProgram(uiProgram);
@@ -296,13 +293,13 @@ GLuint GlResources::texture(int id) {
   return t.tex;
 }
 
-void GlResources::uploadMask(TrailLayer& layer) {
+void GlResources::uploadMask(GroundDecalLayer& layer) {
   const Image& mk = layer.mask();
   if (mk.width <= 0) return;
   if (!maskTex) glGenTextures(1, &maskTex);
   glBindTexture(GL_TEXTURE_2D, maskTex);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  TrailLayer::Rect d = layer.takeDirty();
+  GroundDecalLayer::Rect d = layer.takeDirty();
   if (maskSize_ != mk.width) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, mk.width, mk.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, mk.rgba.data());
     setTextureParams(GL_LINEAR, GL_CLAMP_TO_EDGE);

@@ -1,8 +1,8 @@
 #pragma once
 // What the renderer keeps on the GPU (private to engine/render): the shader
 // programs and their uniform locations, the mesh cache, the streamed instance,
-// geometry and interface buffers, the texture cache, and the frame, shadow and
-// ground-mask render targets. Every pass draws through one GlResources.
+// geometry and interface buffers, the texture cache, the frame and shadow
+// targets and the ground decal mask. Every pass draws through one GlResources.
 #include <epoxy/gl.h>
 
 #include <cstdint>
@@ -17,7 +17,7 @@
 namespace engine {
 
 class MeshRenderer;
-class TrailLayer;
+class GroundDecalLayer;
 
 // Per-instance attributes 4-9 of the lit and shadow shaders.
 struct Instance {
@@ -48,9 +48,9 @@ struct LitUniforms {
   GLint paint, paintColors, sheenDir;
 };
 
-// Uniform locations of the ground mask in the lit program.
-struct MaskUniforms {
-  GLint on, mask, origin, size, height, specular, shininess;
+// Uniform locations of the ground decal mask in the lit program.
+struct DecalUniforms {
+  GLint on, mask, origin, size, height, tolerance, specular, shininess;
 };
 
 class GlResources {
@@ -64,7 +64,7 @@ class GlResources {
   // ---- Programs ----
   GLuint litProgram = 0, shadowProgram = 0, uiProgram = 0;
   LitUniforms u{};
-  MaskUniforms um{};
+  DecalUniforms ud{};
   GLint shadowLightVP = -1, uiScreen = -1, uiTex = -1;
 
   // ---- Meshes ----
@@ -106,9 +106,9 @@ class GlResources {
   void ensureFrameTarget(int w, int h);
   void ensureShadowTarget(int size);
 
-  // The trail layer's mask: sends what changed since last frame.
+  // The decal layer's mask: sends what changed since last frame.
   GLuint maskTex = 0;
-  void uploadMask(TrailLayer& layer);
+  void uploadMask(GroundDecalLayer& layer);
 
  private:
   void makePrograms();

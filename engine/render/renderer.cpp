@@ -76,7 +76,9 @@ void Renderer::uninstall() {
 
 const RenderStats& Renderer::stats() const { return impl_->stats; }
 
-const TrailLayer& Renderer::trails() const { return impl_->trails; }
+const GroundDecalLayer& Renderer::groundDecals() const { return impl_->decals; }
+
+void Renderer::setGroundDecalLook(const GroundDecalLook& look) { impl_->decals.setLook(look); }
 
 int Renderer::addPass(DrawPass pass) {
   impl_->passes.emplace_back(impl_->nextPass, std::move(pass));
@@ -110,7 +112,7 @@ Image Renderer::captureFrame() const {
 
 bool Renderer::saveScreenshot(const std::string& path) const { return writePng(path, captureFrame()); }
 
-// One frame of 3D: the ground mask catches up, the shadow map, then every enabled camera by depth.
+// One frame of 3D: the ground decals catch up, the shadow map, then every enabled camera by depth.
 void Renderer::Impl::drawScene() {
   stats = {};
   const int W = std::max(1, Screen::width()), H = std::max(1, Screen::height());
@@ -123,9 +125,9 @@ void Renderer::Impl::drawScene() {
   glDisable(GL_BLEND);
   glFrontFace(GL_CW);  // left-handed world: outward faces wind clockwise on screen
 
-  trails.update();
-  gl.uploadMask(trails);
-  stats.trailRebuilds = trails.rebuilds() - 1;
+  decals.update();
+  gl.uploadMask(decals);
+  stats.decalRebuilds = decals.rebuilds() - 1;
 
   Light* l = Light::main();
   if (l && !l->isActiveAndEnabled()) l = nullptr;
@@ -137,7 +139,7 @@ void Renderer::Impl::drawScene() {
   glViewport(0, 0, W, H);
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  const bool maskOn = trails.hasMask() && gl.maskTex;
+  const bool maskOn = decals.hasMask() && gl.maskTex;
   setFrameUniforms(l, maskOn);
 
   const std::vector<Camera*> cams = Camera::all();  // a pass could enable a camera

@@ -1,6 +1,6 @@
 #pragma once
 // The renderer's state and its stages (private to engine/render). A frame runs
-// drawScene (renderer.cpp): the ground mask, the shadow pass (shadow_pass.cpp),
+// drawScene (renderer.cpp): the ground decals, the shadow pass (shadow_pass.cpp),
 // then the scene pass of every camera (scene_pass.cpp); drawOverlay
 // (overlay_pass.cpp) adds the interface and copies the frame to the window.
 #include <utility>
@@ -8,8 +8,8 @@
 
 #include "engine/render/culling.h"
 #include "engine/render/gl_resources.h"
+#include "engine/render/ground_decals.h"
 #include "engine/render/renderer.h"
-#include "engine/render/trail_layer.h"
 
 namespace engine {
 
@@ -41,6 +41,7 @@ struct BlendItem {
 struct PaintItem {
   int texture;
   Vec4 colors[4];
+  float specular, shininess;
   int mesh;  // -1: the ground rectangle in range
   DynRange range;
 };
@@ -60,7 +61,7 @@ struct Renderer::Impl {
   GeometrySink sink;
 
   // Flat strips baked into a ground mask.
-  TrailLayer trails;
+  GroundDecalLayer decals;
 
   // Light for this frame.
   bool shadowsOn = false;

@@ -49,7 +49,7 @@ void setBlend(BlendMode mode) {
 
 }  // namespace
 
-// Light, fog, the shadow map and the ground mask: the same for every camera of a frame.
+// Light, fog, the shadow map and the ground decals: the same for every camera of a frame.
 void Renderer::Impl::setFrameUniforms(const Light* l, bool maskOn) {
   const LitUniforms& u = gl.u;
   glUseProgram(gl.litProgram);
@@ -58,10 +58,14 @@ void Renderer::Impl::setFrameUniforms(const Light* l, bool maskOn) {
   if (maskOn) {
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, gl.maskTex);
-    const Vec2 o = trails.origin();
-    glUniform2f(gl.um.origin, o.x, o.y);
-    glUniform1f(gl.um.size, trails.size());
-    glUniform1f(gl.um.height, trails.height());
+    const Vec2 o = decals.origin();
+    const GroundDecalLook& look = decals.look();
+    glUniform2f(gl.ud.origin, o.x, o.y);
+    glUniform1f(gl.ud.size, decals.size());
+    glUniform1f(gl.ud.height, decals.height());
+    glUniform1f(gl.ud.tolerance, look.heightTolerance);
+    glUniform1f(gl.ud.specular, look.specular);
+    glUniform1f(gl.ud.shininess, look.shininess);
   }
   glActiveTexture(GL_TEXTURE0);
   glUniformMatrix4fv(u.lightViewProj, 1, GL_FALSE, &light.viewProj[0][0]);
@@ -188,7 +192,7 @@ void Renderer::Impl::gatherGeometry(const FrameView& v, const Plane planes[6]) {
     }
   }
   stats.particles += effects::addParticles(v, sink);
-  stats.liveLineSegments += effects::addLiveLines(v, sink, trails);
+  stats.liveLineSegments += effects::addLiveLines(v, sink, decals);
 }
 
 // Paint targets: over their ground rectangle, or over their own mesh.
@@ -201,6 +205,8 @@ void Renderer::Impl::gatherPaint(const FrameView& v) {
     PaintItem it{};
     it.texture = t->textureId();
     for (int k = 0; k < 4; ++k) it.colors[k] = rgba(t->channelColors[k]);
+    it.specular = t->specular;
+    it.shininess = t->shininess;
     it.mesh = -1;
     if (t->mapping == PaintMapping::GroundXZ) {
       const Vec3 c = t->transform().position() + Vec3(0, 0.01f, 0);
@@ -280,11 +286,11 @@ void Renderer::Impl::bindState(int si) {
   glUniform2f(gl.u.tiling, s.tiling.x, s.tiling.y);
 }
 
-// Runs of one state and mesh are one instanced draw call; the ground mask lies on them.
+// Runs of one state and mesh are one instanced draw call; the ground decals lie on them.
 void Renderer::Impl::drawOpaque(bool maskOn) {
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
-  glUniform1i(gl.um.on, maskOn ? 1 : 0);
+  glUniform1i(gl.ud.on, maskOn ? 1 : 0);
   for (size_t i = 0; i < opaque.size();) {
     size_t j = i;
     while (j < opaque.size() && opaque[j].key == opaque[i].key) ++j;
@@ -298,7 +304,7 @@ void Renderer::Impl::drawOpaque(bool maskOn) {
     stats.triangles += g.indexCount / 3 * static_cast<int>(j - i);
     i = j;
   }
-  glUniform1i(gl.um.on, 0);
+  glUniform1i(gl.ud.on, 0);
 }
 
 // Painted channels, just above their surfaces.
@@ -311,14 +317,14 @@ void Renderer::Impl::drawPaint(size_t paintBase) {
   boundState = -1;
   glUniform1i(gl.u.unlit, 0);
   glUniform1i(gl.u.receive, 1);
-  glUniform1f(gl.u.specular, effects::kMudSpecular);
-  glUniform1f(gl.u.shininess, effects::kMudShininess);
   glUniform2f(gl.u.tiling, 1, 1);
   size_t paintMesh = 0;
   for (const PaintItem& it : paintItems) {
     glBindTexture(GL_TEXTURE_2D, gl.texture(it.texture));
     glUniform1i(gl.u.paint, 1);
     glUniform4fv(gl.u.paintColors, 4, &it.colors[0][0]);
+    glUniform1f(gl.u.specular, it.specular);
+    glUniform1f(gl.u.shininess, std::max(1.0f, it.shininess));
     if (it.mesh < 0) {
       gl.drawDynamic(it.range);
       stats.triangles += 2;
