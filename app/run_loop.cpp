@@ -11,6 +11,7 @@
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/platform/platform.h"
+#include "engine/render/ground_decals.h"
 #include "engine/render/renderer.h"
 #include "engine/sdk/analytics_sdk.h"
 #include "game/autoplay/test_player.h"
@@ -71,6 +72,8 @@ int run(const Options& o) {
       return 1;
     }
     renderer = std::make_unique<engine::Renderer>(platform);
+    // The mud trails: glossy and wet, in each trail's own colour.
+    renderer->setGroundDecalLook(*engine::Assets::load<engine::GroundDecalLook>("settings/ground_decals.json"));
     // Nobody watches an offscreen run: keep it repeatable and as fast as it can go.
     virtualClock = platform.videoDriver() == "offscreen";
   }

@@ -19,8 +19,8 @@
 #include "engine/fx/line_renderer.h"
 #include "engine/fx/particles.h"
 #include "engine/platform/platform.h"
+#include "engine/render/ground_decals.h"
 #include "engine/render/renderer.h"
-#include "engine/render/trail_layer.h"
 #include "engine/ui/ui.h"
 #include "tests/engine/render/farm_scene.h"
 
@@ -85,6 +85,10 @@ void BM_TrailCost(benchmark::State& state) {
     on->isMain = true;
     on->setEnabled(true);
   };
+  GroundDecalLook wet;  // glossy, as the game's trails
+  wet.specular = 0.45f;
+  wet.shininess = 28;
+  s.renderer->setGroundDecalLook(wet);
   s.renderer->install(w);
   // A level's trails settle over its first seconds; time the frames after that.
   for (int i = 0; i < 100; ++i) w.frame(1.0f / 60);
@@ -117,8 +121,9 @@ void BM_TrailCost(benchmark::State& state) {
   state.counters["ratio"] = bareTime > 0 ? coveredTime / bareTime : 0;
   state.counters["trail_points"] = static_cast<double>(trails.size() * kPointsPerTrail);
   state.counters["live_segments"] = liveSegments;
-  state.counters["rebuilds"] = static_cast<double>(s.renderer->stats().trailRebuilds);
+  state.counters["rebuilds"] = static_cast<double>(s.renderer->stats().decalRebuilds);
   s.renderer->uninstall();
+  s.renderer->setGroundDecalLook({});
 }
 BENCHMARK(BM_TrailCost)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
@@ -127,8 +132,8 @@ void BM_TrailWalk(benchmark::State& state) {
   World w;
   addTrails(w);
   for (int i = 0; i < 1000; ++i) w.create("Empty")->addComponent<LineRenderer>();
-  TrailLayer layer;
-  for (int i = 0; i <= TrailLayer::kIdleFrames; ++i) layer.update();
+  GroundDecalLayer layer;
+  for (int i = 0; i <= GroundDecalLayer::kIdleFrames; ++i) layer.update();
   for (auto _ : state) layer.update();
   state.counters["live"] = static_cast<double>(layer.live().size());
 }

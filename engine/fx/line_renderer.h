@@ -1,6 +1,6 @@
 #pragma once
-// Line strips: a list of positions drawn as a ribbon of a given width. Mud trails
-// lie flat on the ground (the width runs across the XZ plane). The renderer reads
+// Line strips: a list of positions drawn as a ribbon of a given width. Flat strips
+// lie on the ground (the width runs across the XZ plane) as ground decals. The renderer reads
 // the registry of enabled strips; each strip counts its changes so the renderer
 // can bake finished segments once and only redraw what is new.
 #include <cstdint>
@@ -62,7 +62,7 @@ class LineRenderer : public Component {
 
   // The renderer's bookkeeping for this strip; owned by the renderer.
   struct DrawCache {
-    unsigned owner = 0;  // which trail layer the rest belongs to
+    unsigned owner = 0;  // which decal layer the rest belongs to
     uint64_t epoch = 0;  // that layer's rebuild count when this strip was last baked
     uint64_t invalidations = 0;
     uint64_t seenVersion = 0;

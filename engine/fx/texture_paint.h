@@ -58,6 +58,8 @@ class PaintTarget : public Component {
   float uvWorldSize = 1;  // mesh: world units spanned by the whole UV range (brush scale to pixels)
   Color clearColor{0, 0, 0, 0};
   std::string textureName;  // name in the texture store; empty: made from the object
+  float specular = 0;       // gloss of the painted channels: 0 matte .. 1 glossy
+  float shininess = 32;
   // How each painted channel (R, G, B, A) shows on the surface; alpha scales it.
   std::array<Color, 4> channelColors{Color{0.29f, 0.17f, 0.09f, 1}, Color{0.36f, 0.22f, 0.12f, 1},
                                      Color{0.24f, 0.14f, 0.07f, 1}, Color{0.42f, 0.26f, 0.15f, 1}};
@@ -71,6 +73,8 @@ class PaintTarget : public Component {
     v("uvWorldSize", uvWorldSize);
     v("clearColor", clearColor);
     v("textureName", textureName);
+    v("specular", specular);
+    v("shininess", shininess);
     v("channelColors", channelColors);
   }
 

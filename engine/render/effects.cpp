@@ -4,12 +4,11 @@
 
 #include "engine/fx/line_renderer.h"
 #include "engine/fx/particles.h"
+#include "engine/render/culling.h"
 
 namespace engine::effects {
 
 namespace {
-
-bool onLayer(int mask, int layer) { return layer < 0 || layer > 31 || (static_cast<unsigned>(mask) >> layer) & 1u; }
 
 constexpr int kJoinSides = 16;  // triangles in a round join
 
@@ -73,24 +72,26 @@ int addParticles(const FrameView& v, GeometrySink& sink) {
   return added;
 }
 
-int addLiveLines(const FrameView& v, GeometrySink& sink, const TrailLayer& layer) {
+int addLiveLines(const FrameView& v, GeometrySink& sink, const GroundDecalLayer& layer) {
   int segments = 0;
-  GeometryBatch* mud[2] = {nullptr, nullptr};  // flat strips share a lit batch: opaque, see-through
-  for (const TrailLayer::Span& s : layer.live()) {
+  const GroundDecalLook& look = layer.look();
+  GeometryBatch* flat[2] = {nullptr, nullptr};  // flat strips share a lit batch: opaque, see-through
+  for (const GroundDecalLayer::Span& s : layer.live()) {
     LineRenderer* r = s.line;
     const int n = r->positionCount();
     if (n - s.first < 2 || r->widthMultiplier <= 0 || !onLayer(v.cullingMask, r->gameObject().layer)) continue;
     const float hw = r->widthMultiplier * 0.5f;
     if (r->alignment == LineAlignment::Flat) {
-      const int k = r->color.a < 1 ? 1 : 0;
-      if (!mud[k]) {
-        mud[k] = &sink.batch(0, k ? BlendMode::Alpha : BlendMode::Opaque, true);
-        mud[k]->specular = kMudSpecular;
-        mud[k]->shininess = kMudShininess;
+      const Color col = look.colorOf(r->color);
+      const int k = col.a < 1 ? 1 : 0;
+      if (!flat[k]) {
+        flat[k] = &sink.batch(0, k ? BlendMode::Alpha : BlendMode::Opaque, true);
+        flat[k]->specular = look.specular;
+        flat[k]->shininess = look.shininess;
       }
-      GeometryBatch& b = *mud[k];
+      GeometryBatch& b = *flat[k];
       Vec3 a = r->worldPosition(s.first);
-      disc(b, a, hw, r->color);
+      disc(b, a, hw, col);
       for (int i = s.first + 1; i < n; ++i) {
         const Vec3 c = r->worldPosition(i);
         Vec3 d(c.x - a.x, 0, c.z - a.z);
@@ -99,9 +100,9 @@ int addLiveLines(const FrameView& v, GeometrySink& sink, const TrailLayer& layer
           d /= len;
           const Vec3 side = Vec3(-d.z, 0, d.x) * hw;
           const Vec3 corners[4] = {a - side, a + side, c + side, c - side};
-          GeometrySink::quad(b, corners, {0, 0}, {1, 1}, r->color, {0, 1, 0});
+          GeometrySink::quad(b, corners, {0, 0}, {1, 1}, col, {0, 1, 0});
         }
-        disc(b, c, hw, r->color);
+        disc(b, c, hw, col);
         a = c;
         ++segments;
       }

@@ -15,7 +15,7 @@ class Material {
   bool transparent = false;  // alpha-blended, drawn after opaque objects
   bool unlit = false;        // colour as is: no light, no shadow (fog still applies)
   Color emission{0, 0, 0, 1};
-  float specular = 0;  // 0 matte .. 1 glossy (mud, water)
+  float specular = 0;  // 0 matte .. 1 glossy (wet ground, water)
   float shininess = 32;
   Vec2 tiling{1, 1};
 

@@ -22,7 +22,8 @@ namespace engine {
 class World;
 class Camera;
 class Platform;
-class TrailLayer;
+class GroundDecalLayer;
+struct GroundDecalLook;
 
 // What a draw pass knows about the camera being drawn.
 struct FrameView {
@@ -86,7 +87,7 @@ struct RenderStats {
   int meshesCached = 0;
   int particles = 0;           // billboards drawn (all cameras)
   int liveLineSegments = 0;    // strip segments drawn as geometry (all cameras)
-  uint64_t trailRebuilds = 0;  // times the trail mask was rebuilt since the renderer started
+  uint64_t decalRebuilds = 0;  // times the ground decal mask was rebuilt since the renderer started
 };
 
 struct RendererOptions {
@@ -107,8 +108,8 @@ class Renderer {
   // installs the FrameCapture provider; uninstall removes both.
   //
   // Besides mesh renderers and sprites every frame draws the effect components:
-  // particle systems (billboards), line strips (flat mud trails are baked into a
-  // ground mask as they settle, so long trails cost no more than short ones) and
+  // particle systems (billboards), line strips (flat strips are baked into a
+  // ground decal mask as they settle, so long trails cost no more than short ones) and
   // paint targets (their painted channels, in the target's channel colours, on
   // their ground rectangle or mesh).
   void install(World& w);
@@ -129,15 +130,16 @@ class Renderer {
   // Mesh id in the renderer's cache for these params (built on first use).
   int meshFor(const MeshParams& params);
 
-  const RenderStats& stats() const { return stats_; }
-  // The baked mud trails (for tests and tools).
-  const TrailLayer& trails() const;
+  const RenderStats& stats() const;
+  // The baked flat strips (for tests and tools), and how they and the live ends of
+  // flat strips look: the default is matte, in each strip's colour.
+  const GroundDecalLayer& groundDecals() const;
+  void setGroundDecalLook(const GroundDecalLook& look);
   static Renderer* current();  // the last renderer created, while it lives
 
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
-  RenderStats stats_;
 };
 
 // Writes an RGBA image (row 0 at the bottom) as a PNG file.

@@ -60,15 +60,16 @@ uniform vec3 uFogColor;
 uniform float uFogStart;
 uniform float uFogEnd;
 uniform vec3 uSheenDir;        // towards the bright sky mirrored in wet surfaces at the view's centre
-// Baked mud trails: an RGB colour and coverage mask over an XZ square, laid
-// onto upward-facing surfaces at the trails' height (the ground) while drawing them.
-uniform int uMaskOn;
-uniform sampler2D uMask;
-uniform vec2 uMaskOrigin;
-uniform float uMaskSize;
-uniform float uMaskHeight;
-uniform float uMaskSpecular;
-uniform float uMaskShininess;
+// Ground decals: an RGB colour and coverage mask over an XZ square, laid onto
+// upward-facing surfaces near the decals' height (the ground) while drawing them.
+uniform int uDecalOn;
+uniform sampler2D uDecalMask;
+uniform vec2 uDecalOrigin;
+uniform float uDecalSize;
+uniform float uDecalHeight;
+uniform float uDecalTolerance;
+uniform float uDecalSpecular;
+uniform float uDecalShininess;
 uniform int uPaint;            // 1: the texture holds four painted channels
 uniform vec4 uPaintColors[4];  // how each channel shows; alpha scales it
 out vec4 fragColor;
@@ -114,13 +115,13 @@ void main() {
   vec4 tex = texture(uTex, vUv);
   vec4 albedo = vColor * (uPaint != 0 ? paintedChannels(tex) : tex);
   float specular = uSpecular, shininess = uShininess;
-  if (uMaskOn != 0 && abs(vWorld.y - uMaskHeight) < 0.2 && normalize(vNormal).y > 0.9) {
-    vec2 muv = (vWorld.xz - uMaskOrigin) / uMaskSize;
-    if (muv.x >= 0.0 && muv.y >= 0.0 && muv.x < 1.0 && muv.y < 1.0) {
-      vec4 mud = texture(uMask, muv);
-      albedo.rgb = mix(albedo.rgb, mud.rgb, mud.a);
-      specular = mix(specular, uMaskSpecular, mud.a);
-      shininess = mix(shininess, uMaskShininess, mud.a);
+  if (uDecalOn != 0 && abs(vWorld.y - uDecalHeight) < uDecalTolerance && normalize(vNormal).y > 0.9) {
+    vec2 duv = (vWorld.xz - uDecalOrigin) / uDecalSize;
+    if (duv.x >= 0.0 && duv.y >= 0.0 && duv.x < 1.0 && duv.y < 1.0) {
+      vec4 decal = texture(uDecalMask, duv);
+      albedo.rgb = mix(albedo.rgb, decal.rgb, decal.a);
+      specular = mix(specular, uDecalSpecular, decal.a);
+      shininess = mix(shininess, uDecalShininess, decal.a);
     }
   }
   vec3 color;

@@ -1,18 +1,19 @@
-// Drawing of the effect components: baked mud trails and their live ends,
+// Drawing of the effect components: baked ground decals and the live ends of strips,
 // particles, paint targets, and the frame capture provider.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 
 #include "engine/core/draw2d.h"
 #include "engine/core/frame_capture.h"
 #include "engine/fx/line_renderer.h"
-#include "engine/fx/texture_paint.h"
 #include "engine/fx/particles.h"
+#include "engine/fx/texture_paint.h"
 #include "engine/platform/platform.h"
+#include "engine/render/ground_decals.h"
 #include "engine/render/renderer.h"
-#include "engine/render/trail_layer.h"
 #include "farm_scene.h"
 #include "tests/engine/render/offscreen_test.h"
 
@@ -37,15 +38,15 @@ std::vector<Vec3> straight(float x0, float z, int n) {
   return p;
 }
 
-// ---- The trail layer on its own (no drawing) ----
+// ---- The decal layer on its own (no drawing) ----
 
-class TrailLayerTest : public ::testing::Test {
+class GroundDecalLayerTest : public ::testing::Test {
  protected:
   World world;
-  TrailLayer layer;
+  GroundDecalLayer layer;
 };
 
-TEST_F(TrailLayerTest, BakesEveryFinishedSegmentAndKeepsTheEndLive) {
+TEST_F(GroundDecalLayerTest, BakesEveryFinishedSegmentAndKeepsTheEndLive) {
   LineRenderer* lr = strip(world, straight(0, 0, 6));
   layer.update();
   EXPECT_EQ(lr->settledCount(), 5);
@@ -66,9 +67,9 @@ TEST_F(TrailLayerTest, BakesEveryFinishedSegmentAndKeepsTheEndLive) {
   EXPECT_EQ(layer.rebuilds(), 1u);
 }
 
-TEST_F(TrailLayerTest, AStripLeftAloneBakesItsLastSegmentToo) {
+TEST_F(GroundDecalLayerTest, AStripLeftAloneBakesItsLastSegmentToo) {
   LineRenderer* lr = strip(world, straight(0, 0, 4));
-  for (int i = 0; i <= TrailLayer::kIdleFrames; ++i) layer.update();
+  for (int i = 0; i <= GroundDecalLayer::kIdleFrames; ++i) layer.update();
   EXPECT_TRUE(layer.live().empty());
   EXPECT_GT(layer.coverageAt({2.5f, 0, 0}), 0.95f);
   // Moving on makes its end live again.
@@ -77,21 +78,21 @@ TEST_F(TrailLayerTest, AStripLeftAloneBakesItsLastSegmentToo) {
   EXPECT_EQ(layer.live().size(), 1u);
 }
 
-TEST_F(TrailLayerTest, ThousandsOfFinishedStripsLeaveNothingLive) {
+TEST_F(GroundDecalLayerTest, ThousandsOfFinishedStripsLeaveNothingLive) {
   for (int i = 0; i < 2000; ++i) strip(world, straight(-10, -10 + i * 0.01f, 20), 0.5f);
   for (int i = 0; i < 500; ++i) world.create("Empty")->addComponent<LineRenderer>();
   layer.update();
   EXPECT_EQ(layer.live().size(), 2000u);  // one segment each while they may still move
-  for (int i = 0; i < TrailLayer::kIdleFrames; ++i) layer.update();
+  for (int i = 0; i < GroundDecalLayer::kIdleFrames; ++i) layer.update();
   EXPECT_TRUE(layer.live().empty());
   EXPECT_EQ(layer.segmentsBaked(), 2000 * 19);
   EXPECT_EQ(layer.rebuilds(), 1u);
 }
 
-TEST_F(TrailLayerTest, AStripThatWidensIsRedrawnWide) {
+TEST_F(GroundDecalLayerTest, AStripThatWidensIsRedrawnWide) {
   // The finish's mud strip widens over the field after it was baked thin.
   LineRenderer* lr = strip(world, straight(-4, 0, 9), 0.2f);
-  for (int i = 0; i <= TrailLayer::kIdleFrames; ++i) layer.update();
+  for (int i = 0; i <= GroundDecalLayer::kIdleFrames; ++i) layer.update();
   EXPECT_EQ(layer.coverageAt({0, 0, 2}), 0.0f);
   const uint64_t rebuilds = layer.rebuilds();
   for (int i = 1; i <= 30; ++i) {  // widening over half a second
@@ -101,13 +102,13 @@ TEST_F(TrailLayerTest, AStripThatWidensIsRedrawnWide) {
   EXPECT_EQ(layer.rebuilds(), rebuilds + 1) << "the thin mud goes once; the widening strip is drawn live";
   EXPECT_EQ(layer.coverageAt({0, 0, 2}), 0.0f);
   ASSERT_EQ(layer.live().size(), 1u);
-  for (int i = 0; i <= TrailLayer::kLookSteadyFrames + TrailLayer::kIdleFrames; ++i) layer.update();
+  for (int i = 0; i <= GroundDecalLayer::kLookSteadyFrames + GroundDecalLayer::kIdleFrames; ++i) layer.update();
   EXPECT_TRUE(layer.live().empty());
   EXPECT_GT(layer.coverageAt({0, 0, 2}), 0.95f) << "baked wide once it holds still";
 }
 
 // Whatever removes baked mud must clear it from the mask.
-TEST_F(TrailLayerTest, StaleMudGoesAwayWhenItsStripChanges) {
+TEST_F(GroundDecalLayerTest, StaleMudGoesAwayWhenItsStripChanges) {
   struct Case {
     const char* what;
     void (*change)(World&, LineRenderer*);
@@ -123,7 +124,7 @@ TEST_F(TrailLayerTest, StaleMudGoesAwayWhenItsStripChanges) {
   };
   for (const Case& c : cases) {
     World w;
-    TrailLayer l;
+    GroundDecalLayer l;
     LineRenderer* keep = strip(w, straight(0, 3, 5));
     LineRenderer* lr = strip(w, straight(0, 0, 5));
     l.update();
@@ -136,7 +137,7 @@ TEST_F(TrailLayerTest, StaleMudGoesAwayWhenItsStripChanges) {
   }
 }
 
-TEST_F(TrailLayerTest, GrowsItsSquareForATrailFarAway) {
+TEST_F(GroundDecalLayerTest, GrowsItsSquareForATrailFarAway) {
   strip(world, straight(0, 0, 4));
   layer.update();
   strip(world, straight(60, -40, 4));
@@ -146,7 +147,7 @@ TEST_F(TrailLayerTest, GrowsItsSquareForATrailFarAway) {
   EXPECT_GE(layer.size(), 60.0f);
 }
 
-TEST_F(TrailLayerTest, PointsOffTheGroundPlaneStayGeometry) {
+TEST_F(GroundDecalLayerTest, PointsOffTheGroundPlaneStayGeometry) {
   std::vector<Vec3> pts = straight(0, 0, 3);
   pts.push_back({3, 1.5f, 0});  // up a ramp
   pts.push_back({4, 2.0f, 0});
@@ -158,6 +159,44 @@ TEST_F(TrailLayerTest, PointsOffTheGroundPlaneStayGeometry) {
   EXPECT_EQ(layer.live()[0].first, 2);
   EXPECT_GT(layer.coverageAt({1.5f, 0, 0}), 0.95f);
   EXPECT_EQ(layer.coverageAt({3.5f, 0, 0}), 0.0f);
+}
+
+// The colour baked at a world point, as bytes.
+std::array<int, 3> maskRgb(const GroundDecalLayer& l, Vec3 world) {
+  const Image& m = l.mask();
+  const Vec2 uv = (Vec2(world.x, world.z) - l.origin()) / l.size();
+  const int x = static_cast<int>(uv.x * m.width), y = static_cast<int>(uv.y * m.height);
+  const uint8_t* p = &m.rgba[(static_cast<size_t>(y) * m.width + x) * 4];
+  return {p[0], p[1], p[2]};
+}
+
+// The look's colour source and height band decide what is baked; a new one bakes again, new gloss does not.
+TEST_F(GroundDecalLayerTest, BakesInTheLooksColourAndHeightBand) {
+  std::vector<Vec3> pts = straight(0, 0, 3);
+  for (float x : {3.0f, 4.0f, 5.0f}) pts.push_back({x, 0.35f, 0});  // 0.3 above the first points
+  LineRenderer* lr = strip(world, pts);
+  layer.update();
+  EXPECT_EQ(lr->settledCount(), 3);  // outside the default band of 0.2: geometry
+  EXPECT_EQ(layer.coverageAt({3.5f, 0, 0}), 0.0f);
+  EXPECT_EQ(maskRgb(layer, {1.5f, 0, 0}), (std::array<int, 3>{74, 43, 23}));  // the strip's own colour
+
+  const uint64_t rebuilds = layer.rebuilds();
+  GroundDecalLook glossy;
+  glossy.specular = 1;
+  layer.setLook(glossy);
+  layer.update();
+  EXPECT_EQ(layer.rebuilds(), rebuilds);
+
+  GroundDecalLook look;
+  look.heightTolerance = 0.5f;
+  look.colorSource = DecalColorSource::Fixed;
+  look.color = {0.2f, 0.4f, 0.8f, 1};
+  layer.setLook(look);
+  layer.update();
+  EXPECT_EQ(layer.rebuilds(), rebuilds + 1);
+  EXPECT_EQ(lr->settledCount(), 5);
+  EXPECT_GT(layer.coverageAt({3.5f, 0, 0}), 0.95f);
+  EXPECT_EQ(maskRgb(layer, {1.5f, 0, 0}), (std::array<int, 3>{51, 102, 204}));
 }
 
 // ---- Drawing ----
@@ -184,6 +223,10 @@ class EffectsDrawTest : public OffscreenTest {
     Image img;
     EXPECT_TRUE(FrameCapture::capture(img));
     return img;
+  }
+  void TearDown() override {
+    renderer_->setGroundDecalLook({});
+    OffscreenTest::TearDown();
   }
   Vec3 at(Vec3 world) const { return scene_.camera->worldToScreenPoint(world); }
 
@@ -220,25 +263,48 @@ TEST_F(EffectsDrawTest, FrameCaptureReadsTheFrameDrawnSoFar) {
   EXPECT_EQ(untouched.width, 0);
 }
 
-TEST_F(EffectsDrawTest, MudTrailsLookTheSameBakedAndLive) {
-  Image bare = frame();
-  strip(*world_, {{-4, 0.05f, 0}, {-2, 0.05f, 0}, {0, 0.05f, 0}, {2, 0.05f, 0}, {4, 0.05f, 0}});
-  Image img = frame();
-  EXPECT_EQ(renderer_->stats().liveLineSegments, 1);
+// Whatever look the game sets, the baked part of a strip and its live end show it alike.
+TEST_F(EffectsDrawTest, GroundDecalsShowTheLookTheGameSetsBakedAndLive) {
+  GroundDecalLook wet;  // the game's mud
+  wet.specular = 0.45f;
+  wet.shininess = 28;
+  GroundDecalLook painted;
+  painted.colorSource = DecalColorSource::Fixed;
+  painted.color = {0.15f, 0.25f, 0.85f, 1};
+  struct Case {
+    const char* what;
+    GroundDecalLook look;
+  };
+  const Case cases[] = {{"matte", GroundDecalLook{}}, {"wet", wet}, {"painted", painted}};
+  const Image bare = frame();
   const Rgb grass = pixel(bare, at({-1, 0, 0}));
-  const Rgb baked = pixel(img, at({1.6f, 0.05f, 0})), live = pixel(img, at({2.4f, 0.05f, 0}));
-  for (Rgb mud : {baked, live}) {
-    EXPECT_GT(maxDiff(mud, grass), 60);
-    EXPECT_GT(mud.r, mud.b + 10);  // brown
-    EXPECT_LT(luminance(mud), luminance(grass) - 50);
+  Rgb seen[3];
+  for (int i = 0; i < 3; ++i) {
+    const Case& c = cases[i];
+    renderer_->setGroundDecalLook(c.look);
+    LineRenderer* lr = strip(*world_, {{-4, 0.05f, 0}, {-2, 0.05f, 0}, {0, 0.05f, 0}, {2, 0.05f, 0}, {4, 0.05f, 0}});
+    Image img = frame();
+    EXPECT_EQ(renderer_->stats().liveLineSegments, 1) << c.what;
+    const Rgb baked = pixel(img, at({1.6f, 0.05f, 0})), live = pixel(img, at({2.4f, 0.05f, 0}));
+    EXPECT_LE(maxDiff(baked, live), 12) << c.what;
+    EXPECT_GT(maxDiff(baked, grass), 60) << c.what;
+    if (c.look.colorSource == DecalColorSource::Strip) {
+      EXPECT_GT(baked.r, baked.b + 10) << c.what;  // the strip's brown
+      EXPECT_LT(luminance(baked), luminance(grass) - 50) << c.what;
+    } else {
+      EXPECT_GT(baked.b, baked.r + 60) << c.what;  // the look's blue
+    }
+    EXPECT_EQ(maxDiff(pixel(img, at({-1, 0, 3})), pixel(bare, at({-1, 0, 3}))), 0) << c.what;  // beside: grass
+    if (i == 1) {  // for a person to look at: the mud's colour and gloss
+      const char* dir = std::getenv("HOGWASH_OUT_DIR");
+      std::filesystem::path out = dir ? dir : "out";
+      std::filesystem::create_directories(out);
+      renderer_->saveScreenshot((out / "mud_check.png").string());
+    }
+    seen[i] = baked;
+    world_->destroyNow(&lr->gameObject());
   }
-  EXPECT_LE(maxDiff(baked, live), 12);
-  // For a person to look at: the mud's colour and gloss.
-  const char* dir = std::getenv("HOGWASH_OUT_DIR");
-  std::filesystem::path out = dir ? dir : "out";
-  std::filesystem::create_directories(out);
-  renderer_->saveScreenshot((out / "mud_check.png").string());
-  EXPECT_EQ(maxDiff(pixel(img, at({-1, 0, 3})), pixel(bare, at({-1, 0, 3}))), 0);  // beside the trail: grass
+  EXPECT_GT(luminance(seen[1]), luminance(seen[0]) + 15) << "the wet look's gloss shows";
 }
 
 TEST_F(EffectsDrawTest, ParticlesShowInTheirColourAndBlend) {

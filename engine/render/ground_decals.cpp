@@ -1,8 +1,9 @@
-#include "engine/render/trail_layer.h"
+#include "engine/render/ground_decals.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/registry.h"
 #include "engine/fx/line_renderer.h"
 
 namespace engine {
@@ -21,17 +22,26 @@ int pow2AtLeast(int v) {
 }
 }  // namespace
 
-TrailLayer::TrailLayer(float pixelsPerUnit, int maxPixels)
+HW_ASSET(GroundDecalLook);
+
+GroundDecalLayer::GroundDecalLayer(float pixelsPerUnit, int maxPixels)
     : id_(++g_layers), pixelsPerUnit_(pixelsPerUnit), maxPixels_(std::max(64, maxPixels)) {}
 
-void TrailLayer::update() {
+void GroundDecalLayer::setLook(const GroundDecalLook& look) {
+  const bool rebake = look.heightTolerance != look_.heightTolerance || look.colorSource != look_.colorSource ||
+                      (look.colorSource == DecalColorSource::Fixed && !(look.color == look_.color));
+  look_ = look;
+  if (rebake && bakedLines_ > 0) rebuild(false, {}, {});
+}
+
+void GroundDecalLayer::update() {
   for (int tries = 0; tries < 4; ++tries)
     if (updateOnce()) return;
 }
 
-bool TrailLayer::onPlane(Vec3 p) const { return std::fabs(p.y - height_) <= kPlaneTolerance; }
+bool GroundDecalLayer::onPlane(Vec3 p) const { return std::fabs(p.y - height_) <= look_.heightTolerance; }
 
-bool TrailLayer::placeFor(Vec3 a, Vec3 b) {
+bool GroundDecalLayer::placeFor(Vec3 a, Vec3 b) {
   const float reach = 0.5f;  // room for the stroke's half width beyond its points
   Vec2 lo = glm::min(Vec2(a.x, a.z), Vec2(b.x, b.z)) - reach, hi = glm::max(Vec2(a.x, a.z), Vec2(b.x, b.z)) + reach;
   if (!placed_) {
@@ -59,7 +69,7 @@ bool TrailLayer::placeFor(Vec3 a, Vec3 b) {
   return false;
 }
 
-void TrailLayer::rebuild(bool grow, Vec2 lo, Vec2 hi) {
+void GroundDecalLayer::rebuild(bool grow, Vec2 lo, Vec2 hi) {
   ++epoch_;
   bakedLines_ = 0;
   segmentsBaked_ = 0;
@@ -80,7 +90,7 @@ void TrailLayer::rebuild(bool grow, Vec2 lo, Vec2 hi) {
   if (mask_.width > 0) touch(0, 0, mask_.width - 1, mask_.height - 1);
 }
 
-bool TrailLayer::updateOnce() {
+bool GroundDecalLayer::updateOnce() {
   live_.clear();
   needGrow_ = false;
   int inMask = 0;
@@ -131,7 +141,7 @@ bool TrailLayer::updateOnce() {
     if (c.seenVersion != r->version()) {
       c.seenVersion = r->version();
       c.idleFrames = 0;
-      c.tailBaked = false;  // its old last segment stays in the mask: mud where the strip's end was
+      c.tailBaked = false;  // its old last segment stays in the mask where the strip's end was
     } else if (c.idleFrames < kIdleFrames) {
       ++c.idleFrames;
     }
@@ -148,7 +158,7 @@ bool TrailLayer::updateOnce() {
     const auto& pts = r->positions();
     const float hw = r->widthMultiplier * 0.5f;
     auto bake = [&](int i) {
-      stamp(pts[i], pts[i + 1], hw, r->color);
+      stamp(pts[i], pts[i + 1], hw, look_.colorOf(r->color));
       ++segmentsBaked_;
       if (!c.inMask) {
         c.inMask = true;
@@ -192,7 +202,7 @@ bool TrailLayer::updateOnce() {
   return true;
 }
 
-void TrailLayer::touch(int x0, int y0, int x1, int y1) {
+void GroundDecalLayer::touch(int x0, int y0, int x1, int y1) {
   if (dirty_.empty()) {
     dirty_ = {x0, y0, x1, y1};
     return;
@@ -200,13 +210,13 @@ void TrailLayer::touch(int x0, int y0, int x1, int y1) {
   dirty_ = {std::min(dirty_.x0, x0), std::min(dirty_.y0, y0), std::max(dirty_.x1, x1), std::max(dirty_.y1, y1)};
 }
 
-TrailLayer::Rect TrailLayer::takeDirty() {
+GroundDecalLayer::Rect GroundDecalLayer::takeDirty() {
   Rect r = dirty_;
   dirty_ = {};
   return r;
 }
 
-void TrailLayer::stamp(Vec3 a, Vec3 b, float halfWidth, const Color& col) {
+void GroundDecalLayer::stamp(Vec3 a, Vec3 b, float halfWidth, const Color& col) {
   const int W = mask_.width, H = mask_.height;
   if (W <= 0 || size_ <= 0) return;
   const float k = static_cast<float>(W) / size_;
@@ -237,7 +247,7 @@ void TrailLayer::stamp(Vec3 a, Vec3 b, float halfWidth, const Color& col) {
   touch(x0, y0, x1, y1);
 }
 
-float TrailLayer::coverageAt(Vec3 world) const {
+float GroundDecalLayer::coverageAt(Vec3 world) const {
   if (!placed_ || mask_.width <= 0) return 0;
   Vec2 uv = (Vec2(world.x, world.z) - origin_) / size_;
   if (uv.x < 0 || uv.y < 0 || uv.x >= 1 || uv.y >= 1) return 0;

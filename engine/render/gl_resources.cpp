@@ -1,0 +1,366 @@
+#include "engine/render/gl_resources.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+
+#include "engine/render/ground_decals.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/shaders.h"
+
+namespace engine {
+
+namespace {
+
+GLuint compile(GLenum type, const char* src) {
+  GLuint s = glCreateShader(type);
+  glShaderSource(s, 1, &src, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[2048];
+    glGetShaderInfoLog(s, sizeof log, nullptr, log);
+    glDeleteShader(s);
+    throw std::runtime_error(std::string("shader does not compile: ") + log);
+  }
+  return s;
+}
+
+GLuint link(const char* vs, const char* fs) {
+  GLuint v = compile(GL_VERTEX_SHADER, vs), f = compile(GL_FRAGMENT_SHADER, fs);
+  GLuint p = glCreateProgram();
+  glAttachShader(p, v);
+  glAttachShader(p, f);
+  glLinkProgram(p);
+  glDeleteShader(v);
+  glDeleteShader(f);
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[2048];
+    glGetProgramInfoLog(p, sizeof log, nullptr, log);
+    glDeleteProgram(p);
+    throw std::runtime_error(std::string("shader program does not link: ") + log);
+  }
+  return p;
+}
+
+void setTextureParams(GLint filter, GLint wrap) {
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+}
+
+}  // namespace
+
+GlResources::GlResources(unsigned serial, int shadowMapSize) : serial_(serial) {
+  makePrograms();
+  makeBuffers();
+  ensureShadowTarget(shadowMapSize);
+}
+
+GlResources::~GlResources() {
+  for (auto& g : meshes) {
+    glDeleteVertexArrays(1, &g.vao);
+    glDeleteBuffers(1, &g.vbo);
+    glDeleteBuffers(1, &g.ebo);
+  }
+  for (auto& t : textures_)
+    if (t.tex) glDeleteTextures(1, &t.tex);
+  GLuint buffers[] = {instanceVbo, shadowInstanceVbo, dynVbo_, dynEbo_, uiVbo};
+  glDeleteBuffers(5, buffers);
+  GLuint vaos[] = {dynVao_, uiVao};
+  glDeleteVertexArrays(2, vaos);
+  GLuint fbos[] = {shadowFbo, frameFbo};
+  glDeleteFramebuffers(2, fbos);
+  GLuint texs[] = {shadowTex, frameColor, maskTex};
+  glDeleteTextures(3, texs);
+  glDeleteRenderbuffers(1, &frameDepth);
+  glDeleteProgram(litProgram);
+  glDeleteProgram(shadowProgram);
+  glDeleteProgram(uiProgram);
+}
+
+void GlResources::makePrograms() {
+  litProgram = link(shaders::kLitVertex, shaders::kLitFragment);
+  shadowProgram = link(shaders::kShadowVertex, shaders::kShadowFragment);
+  uiProgram = link(shaders::kUiVertex, shaders::kUiFragment);
+  GLuint p = litProgram;
+  auto L = [p](const char* n) { return glGetUniformLocation(p, n); };
+  u = {L("uViewProj"),     L("uTiling"),     L("uTex"),         L("uShadowMap"),      L("uLightViewProj"),
+       L("uLightDir"),     L("uLightColor"), L("uAmbient"),     L("uShadowStrength"), L("uShadowTexel"),
+       L("uShadowRadius"), L("uShadows"),    L("uUnlit"),       L("uReceiveShadows"), L("uSpecular"),
+       L("uShininess"),    L("uCameraPos"),  L("uFog"),         L("uFogColor"),       L("uFogStart"),
+       L("uFogEnd"),       L("uPaint"),      L("uPaintColors"), L("uSheenDir")};
+  ud = {L("uDecalOn"),     L("uDecalMask"),      L("uDecalOrigin"),   L("uDecalSize"),
+        L("uDecalHeight"), L("uDecalTolerance"), L("uDecalSpecular"), L("uDecalShininess")};
+  shadowLightVP = glGetUniformLocation(shadowProgram, "uLightViewProj");
+  uiScreen = glGetUniformLocation(uiProgram, "uScreen");
+  uiTex = glGetUniformLocation(uiProgram, "uTex");
+  glUseProgram(litProgram);
+  glUniform1i(u.paint, 0);
+  glUniform1i(ud.on, 0);
+  glUniform1i(ud.mask, 2);
+  glUniform1i(u.tex, 0);
+  glUniform1i(u.shadowMap, 1);
+  glUseProgram(uiProgram);
+  glUniform1i(uiTex, 0);
+}
+
+void GlResources::makeBuffers() {
+  glGenBuffers(1, &instanceVbo);
+  glGenBuffers(1, &shadowInstanceVbo);
+
+  // Geometry batches: vertex colour at 3, instance attributes left at constants.
+  glGenVertexArrays(1, &dynVao_);
+  glGenBuffers(1, &dynVbo_);
+  glGenBuffers(1, &dynEbo_);
+  glBindVertexArray(dynVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, dynVbo_);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, dynEbo_);
+  const GLsizei ds = sizeof(DynamicVertex);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, ds, reinterpret_cast<const void*>(offsetof(DynamicVertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, ds, reinterpret_cast<const void*>(offsetof(DynamicVertex, normal)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, ds, reinterpret_cast<const void*>(offsetof(DynamicVertex, uv)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, ds, reinterpret_cast<const void*>(offsetof(DynamicVertex, color)));
+
+  // Interface quads: position, uv, colour.
+  glGenVertexArrays(1, &uiVao);
+  glGenBuffers(1, &uiVbo);
+  glBindVertexArray(uiVao);
+  glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
+  const GLsizei us = 8 * sizeof(float);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, us, nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, us, reinterpret_cast<const void*>(2 * sizeof(float)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, us, reinterpret_cast<const void*>(4 * sizeof(float)));
+  glBindVertexArray(0);
+}
+
+// ---- Meshes ----
+
+int GlResources::meshFor(const MeshParams& params) {
+  MeshParams key = params.normalised();
+  if (auto it = meshIndex_.find(key); it != meshIndex_.end()) return it->second;
+  MeshData d = buildMesh(key);
+  GpuMesh g;
+  std::vector<float> v;
+  v.reserve(d.positions.size() * 8);
+  for (size_t i = 0; i < d.positions.size(); ++i) {
+    const Vec3 &p = d.positions[i], &n = d.normals[i];
+    const Vec2& t = d.uvs[i];
+    v.insert(v.end(), {p.x, p.y, p.z, n.x, n.y, n.z, t.x, t.y});
+  }
+  glGenVertexArrays(1, &g.vao);
+  glGenBuffers(1, &g.vbo);
+  glGenBuffers(1, &g.ebo);
+  glBindVertexArray(g.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(d.indices.size() * sizeof(uint32_t)), d.indices.data(),
+               GL_STATIC_DRAW);
+  const GLsizei stride = 8 * sizeof(float);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(3 * sizeof(float)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(6 * sizeof(float)));
+  setupInstanceAttribs(g.vao);
+  glBindVertexArray(0);
+  g.indexCount = static_cast<GLsizei>(d.indices.size());
+  g.center = (d.boundsMin + d.boundsMax) * 0.5f;
+  g.radius = glm::length(d.boundsMax - d.boundsMin) * 0.5f;
+  g.doubleSided = key.kind == MeshKind::Disc || key.kind == MeshKind::Plane || key.kind == MeshKind::Quad;
+  meshes.push_back(g);
+  int id = static_cast<int>(meshes.size()) - 1;
+  meshIndex_.emplace(key, id);
+  return id;
+}
+
+int GlResources::meshOf(MeshRenderer& r) {
+  MeshParams p = r.params();
+  auto& c = r.drawCache;
+  if (c.renderer != serial_ || c.mesh < 0 || !(c.params == p)) {
+    c.mesh = meshFor(p);
+    c.params = p;
+    c.renderer = serial_;
+  }
+  return c.mesh;
+}
+
+const Mat4& GlResources::modelOf(MeshRenderer& r) {
+  auto& c = r.drawCache;
+  const Transform& t = r.transform();
+  if (c.transformVersion != t.version()) {
+    c.model = t.localToWorld();
+    if (r.center != Vec3(0)) c.model = glm::translate(c.model, r.center);
+    c.transformVersion = t.version();
+  }
+  return c.model;
+}
+
+// ---- Streamed buffers ----
+
+void GlResources::setupInstanceAttribs(GLuint vao) {
+  glBindVertexArray(vao);
+  glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+  for (int i = 4; i <= 9; ++i) {
+    glEnableVertexAttribArray(i);
+    glVertexAttribDivisor(i, 1);
+    glVertexAttribPointer(i, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), nullptr);
+  }
+}
+
+void GlResources::pointInstances(GLuint buffer, size_t first) {
+  glBindBuffer(GL_ARRAY_BUFFER, buffer);
+  const size_t base = first * sizeof(Instance);
+  for (int i = 0; i < 6; ++i)
+    glVertexAttribPointer(4 + i, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          reinterpret_cast<const void*>(base + static_cast<size_t>(i) * sizeof(Vec4)));
+}
+
+void GlResources::upload(GLuint buffer, GLenum target, const void* data, size_t bytes, size_t& cap) {
+  glBindBuffer(target, buffer);
+  // Orphans last frame's data. The new store is sized to this upload (in 64 KiB
+  // steps), so one huge frame does not make every later small one pay for it.
+  cap = std::max<size_t>(65536, (bytes + 65535) & ~size_t{65535});
+  glBufferData(target, static_cast<GLsizeiptr>(cap), nullptr, GL_STREAM_DRAW);
+  if (bytes) glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
+}
+
+void GlResources::clearDynamic() {
+  dynVerts_.clear();
+  dynIdx_.clear();
+}
+
+DynRange GlResources::addDynamic(const DynamicVertex* v, size_t nv, const uint32_t* idx, size_t ni) {
+  DynRange r{dynIdx_.size(), static_cast<GLsizei>(ni), static_cast<GLint>(dynVerts_.size())};
+  dynVerts_.insert(dynVerts_.end(), v, v + nv);
+  dynIdx_.insert(dynIdx_.end(), idx, idx + ni);
+  return r;
+}
+
+void GlResources::uploadDynamic() {
+  upload(dynVbo_, GL_ARRAY_BUFFER, dynVerts_.data(), dynVerts_.size() * sizeof(DynamicVertex), dynVCap_);
+  upload(dynEbo_, GL_ELEMENT_ARRAY_BUFFER, dynIdx_.data(), dynIdx_.size() * sizeof(uint32_t), dynICap_);
+}
+
+void GlResources::drawDynamic(const DynRange& r) {
+  glBindVertexArray(dynVao_);
+  glVertexAttrib4f(4, 1, 0, 0, 0);
+  glVertexAttrib4f(5, 0, 1, 0, 0);
+  glVertexAttrib4f(6, 0, 0, 1, 0);
+  glVertexAttrib4f(7, 0, 0, 0, 1);
+  glVertexAttrib4f(8, 1, 1, 1, 1);
+  glVertexAttrib4f(9, 0, 0, 0, 0);
+  glDrawElementsBaseVertex(GL_TRIANGLES, r.count, GL_UNSIGNED_INT,
+                           reinterpret_cast<const void*>(r.firstIndex * sizeof(uint32_t)), r.baseVertex);
+}
+
+// ---- Textures ----
+
+GLuint GlResources::texture(int id) {
+  const Image* img = TextureStore::get(id);
+  if (!img || img->width <= 0 || img->height <= 0 || img->rgba.size() < size_t(img->width) * img->height * 4) {
+    if (id == 0) throw std::runtime_error("texture store has no white image");
+    return texture(0);
+  }
+  if (static_cast<size_t>(id) >= textures_.size()) textures_.resize(id + 1);
+  TexSlot& t = textures_[id];
+  if (t.image == img && t.version == img->version) return t.tex;
+  if (!t.tex) glGenTextures(1, &t.tex);
+  glBindTexture(GL_TEXTURE_2D, t.tex);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  if (t.w != img->width || t.h != img->height)
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, img->width, img->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, img->rgba.data());
+  else
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, img->width, img->height, GL_RGBA, GL_UNSIGNED_BYTE, img->rgba.data());
+  setTextureParams(img->linearFilter ? GL_LINEAR : GL_NEAREST, img->repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
+  t.image = img;
+  t.version = img->version;
+  t.w = img->width;
+  t.h = img->height;
+  return t.tex;
+}
+
+void GlResources::uploadMask(GroundDecalLayer& layer) {
+  const Image& mk = layer.mask();
+  if (mk.width <= 0) return;
+  if (!maskTex) glGenTextures(1, &maskTex);
+  glBindTexture(GL_TEXTURE_2D, maskTex);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  GroundDecalLayer::Rect d = layer.takeDirty();
+  if (maskSize_ != mk.width) {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, mk.width, mk.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, mk.rgba.data());
+    setTextureParams(GL_LINEAR, GL_CLAMP_TO_EDGE);
+    maskSize_ = mk.width;
+  } else if (!d.empty()) {
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, mk.width);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, d.x0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, d.y0);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, d.x0, d.y0, d.x1 - d.x0 + 1, d.y1 - d.y0 + 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                    mk.rgba.data());
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+  }
+}
+
+// ---- Targets ----
+
+void GlResources::ensureFrameTarget(int w, int h) {
+  if (frameFbo && w == frameW && h == frameH) return;
+  if (!frameFbo) {
+    glGenFramebuffers(1, &frameFbo);
+    glGenTextures(1, &frameColor);
+    glGenRenderbuffers(1, &frameDepth);
+  }
+  frameW = w;
+  frameH = h;
+  glBindTexture(GL_TEXTURE_2D, frameColor);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glBindRenderbuffer(GL_RENDERBUFFER, frameDepth);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+  glBindFramebuffer(GL_FRAMEBUFFER, frameFbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, frameColor, 0);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, frameDepth);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+    throw std::runtime_error("frame buffer is incomplete");
+}
+
+void GlResources::ensureShadowTarget(int size) {
+  if (shadowFbo && size == shadowSize) return;
+  if (!shadowFbo) {
+    glGenFramebuffers(1, &shadowFbo);
+    glGenTextures(1, &shadowTex);
+  }
+  shadowSize = size;
+  glBindTexture(GL_TEXTURE_2D, shadowTex);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+  setTextureParams(GL_LINEAR, GL_CLAMP_TO_BORDER);
+  const float border[4] = {1, 1, 1, 1};
+  glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+  glDrawBuffer(GL_NONE);
+  glReadBuffer(GL_NONE);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+    throw std::runtime_error("shadow buffer is incomplete");
+}
+
+}  // namespace engine
