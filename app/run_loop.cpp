@@ -12,6 +12,7 @@
 #include "engine/core/world.h"
 #include "engine/platform/platform.h"
 #include "engine/render/renderer.h"
+#include "engine/ui/atlas.h"
 #include "game/autoplay/test_player.h"
 #include "game/flow/gameplay_manager.h"
 
@@ -43,6 +44,7 @@ class WallClock {
 
 int run(const Options& o) {
   auto build = engine::Assets::load<engine::BuildSettings>("settings/build.json");
+  for (const auto& sheet : build->sprites) engine::SpriteAtlas::addSheet(*sheet);
   if (!o.debugLevel.empty()) GameplayManager::debugLevelOverride = engine::Assets::loadTemplate(o.debugLevel);
 
   int finished = 0;

@@ -39,7 +39,45 @@ constexpr auto enumNames(AdViewer) {
                     std::pair{"person", AdViewer::Person}};
 }
 
-// The local network behind the SDK. The field names are also the --ads keys.
+// What a shown ad displays: the advertiser's card over a dark backdrop. The
+// picture is a sprite name (none: no picture).
+struct AdCreative {
+  std::string headline = "Sample advert";
+  std::string text = "An advert from the simulated ad network.";
+  std::string picture;
+  Color cardColor{0.96f, 0.96f, 0.97f, 1};
+  Color inkColor{0.20f, 0.20f, 0.24f, 1};      // headline, text and countdown
+  Color badgeColor{0.32f, 0.52f, 0.88f, 1};    // the "AD" badge
+  Color barColor{0.36f, 0.62f, 0.94f, 1};      // the countdown bar's fill
+  Color barBackColor{0.84f, 0.85f, 0.88f, 1};  // and its track
+
+  template <class V>
+  void reflect(V& v) {
+    v("headline", headline);
+    v("text", text);
+    v("picture", picture);
+    v("cardColor", cardColor);
+    v("inkColor", inkColor);
+    v("badgeColor", badgeColor);
+    v("barColor", barColor);
+    v("barBackColor", barBackColor);
+  }
+};
+
+// What a rewarded ad grants when watched to the end (the received-reward event's label and amount).
+struct AdReward {
+  std::string label = "reward";
+  int amount = 1;
+
+  template <class V>
+  void reflect(V& v) {
+    v("label", label);
+    v("amount", amount);
+  }
+};
+
+// The local network behind the SDK. The field names are also the --ads keys
+// (creative and reward only from the settings file).
 struct AdNetwork {
   float interstitialFill = 1;  // share of interstitial loads that bring an ad
   float rewardedFill = 1;      // same for rewarded videos
@@ -52,6 +90,8 @@ struct AdNetwork {
   float adSeconds = 5;    // countdown of a shown ad
   float closeAfter = 1;   // seconds into the ad when a closing viewer closes it
   bool reachable = true;  // whether the device reports any network
+  AdCreative creative;
+  AdReward reward;
 
   template <class V>
   void reflect(V& v) {
@@ -66,6 +106,8 @@ struct AdNetwork {
     v("adSeconds", adSeconds);
     v("closeAfter", closeAfter);
     v("reachable", reachable);
+    v("creative", creative);
+    v("reward", reward);
   }
 };
 
