@@ -505,7 +505,11 @@ std::vector<std::string> Assets::checkAll() {
       problems.push_back(e.what());
     }
   }
-  return problems;
+  // A fault in an asset that others refer to is found through each of them: report it once.
+  std::vector<std::string> once;
+  for (auto& p : problems)
+    if (std::find(once.begin(), once.end(), p) == once.end()) once.push_back(p);
+  return once;
 }
 
 }  // namespace engine

@@ -8,9 +8,11 @@
 //
 // Events are queued and delivered on the main thread at a later frame (never
 // during the call that caused them), by a small driver object that survives
-// scene loads. A shown ad is a full-screen overlay with a countdown and a close
-// control drawn over the game; the simulated viewer watches or closes it by
-// itself, so headless runs play ads out with no one at the controls.
+// scene loads. A shown ad is a full-screen overlay drawn over the game: the
+// network's creative (headline, text, picture, colours), a countdown and a close
+// control; the simulated viewer watches or closes it by itself, so headless runs
+// play ads out with no one at the controls. A watched rewarded ad grants the
+// network's reward.
 //
 // Delays and the countdown run on the engine's unscaled clock: the virtual
 // clock in headless runs, so a seeded run repeats; the simulation draws from its

@@ -120,12 +120,9 @@ std::shared_ptr<Image> arrow(bool right) {
 
 std::vector<BuiltInShape> paintBuiltInShapes() {
   return {
-      {"button", button()},
-      {"panel", panel(), Vec4(44, 48, 44, 44)},
-      {"circle", circle()},
-      {"bar", bar(), Vec4(24, 24, 24, 24)},
-      {"arrow_up", arrow(false)},
-      {"arrow_right", arrow(true)},
+      {"button", button()},       {"panel", panel(), Vec4(44, 48, 44, 44)},
+      {"circle", circle()},       {"bar", bar(), Vec4(24, 24, 24, 24)},
+      {"arrow_up", arrow(false)}, {"arrow_right", arrow(true)},
   };
 }
 

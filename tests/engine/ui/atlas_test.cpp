@@ -209,8 +209,7 @@ TEST_F(SheetFiles, AMissingOrBrokenPictureIsOneLineNamingItsFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.image);
     Assets::clearCache();
-    sheet(R"({ "name": "good", "image": "icons/good.png" }, { "name": "bad", "image": )" + std::string(c.image) +
-          " }");
+    sheet(R"({ "name": "good", "image": "icons/good.png" }, { "name": "bad", "image": )" + std::string(c.image) + " }");
     std::string message;
     try {
       Assets::load<SpriteSheet>("sheet.json");

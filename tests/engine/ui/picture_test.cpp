@@ -128,8 +128,7 @@ TEST_F(HudPicture, SampleHud) {
   pimg->type = ImageType::Sliced;
   pimg->color = Color{1.0f, 0.96f, 0.85f, 1};
   auto* title = element("Title", {{0, 1}, {1, 1}, {0.5f, 1}, {0, -40}, {-80, 260}}, panel)->addComponent<UiText>();
-  title->text =
-      "Paint the field!\n<size=56><color=#8a5a3c>Collect dots <sprite=1> and gold <sprite=0></color></size>";
+  title->text = "Paint the field!\n<size=56><color=#8a5a3c>Collect dots <sprite=1> and gold <sprite=0></color></size>";
   title->fontSize = 92;
   title->color = Color{1.0f, 0.45f, 0.6f, 1};
   title->outlineColor = Color{0.45f, 0.15f, 0.25f, 1};
