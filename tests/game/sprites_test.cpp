@@ -2,8 +2,8 @@
 // every sprite the interface data names.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
-#include <regex>
 
 #include "engine/core/assets.h"
 #include "engine/core/build_settings.h"
@@ -55,7 +55,6 @@ TEST_F(GameSprites, TheSheetRegistersTheIconsWithTheCoinAtOne) {
 
 // Sprite names in "sprite" fields and the creative's "picture", and the numbers of <sprite=N> tags.
 void collect(const engine::Json& j, std::vector<std::string>& names, std::vector<int>& numbers) {
-  static const std::regex tag(R"(<sprite=(\d+)>)");
   if (j.is_object()) {
     for (auto& [k, v] : j.items()) {
       if ((k == "sprite" || k == "picture") && v.is_string() && !v.get<std::string>().empty())
@@ -66,7 +65,12 @@ void collect(const engine::Json& j, std::vector<std::string>& names, std::vector
     for (auto& v : j) collect(v, names, numbers);
   } else if (j.is_string()) {
     const std::string s = j.get<std::string>();
-    for (std::sregex_iterator m(s.begin(), s.end(), tag), end; m != end; ++m) numbers.push_back(std::stoi((*m)[1]));
+    const std::string tag = "<sprite=";
+    for (size_t at = s.find(tag); at != std::string::npos; at = s.find(tag, at + 1)) {
+      size_t end = s.find('>', at);
+      if (end != std::string::npos)
+        numbers.push_back(std::atoi(s.substr(at + tag.size(), end - at - tag.size()).c_str()));
+    }
   }
 }
 
