@@ -14,6 +14,7 @@
 #include "engine/render/ground_decals.h"
 #include "engine/render/renderer.h"
 #include "engine/sdk/analytics_sdk.h"
+#include "engine/ui/atlas.h"
 #include "game/autoplay/test_player.h"
 #include "game/flow/gameplay_manager.h"
 
@@ -52,6 +53,7 @@ int stopOnFatalError(const std::string& error, engine::Platform* window) {
 
 int run(const Options& o) {
   auto build = engine::Assets::load<engine::BuildSettings>("settings/build.json");
+  for (const auto& sheet : build->sprites) engine::SpriteAtlas::addSheet(*sheet);
   if (!o.debugLevel.empty()) GameplayManager::debugLevelOverride = engine::Assets::loadTemplate(o.debugLevel);
 
   int finished = 0;

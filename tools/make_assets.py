@@ -22,6 +22,7 @@ GENERATORS = [
     "make_gameplay_ui.py",
     "make_finish_ui.py",
     "make_shop_ui.py",
+    "make_sprites.py",
 ]
 
 

@@ -1,10 +1,13 @@
 #pragma once
-// The scenes of the program by build index, and the one it starts with.
+// The scenes of the program by build index, the one it starts with, and the
+// sprite sheets the program registers with the interface before the first scene.
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/fields.h"
 #include "engine/core/object.h"
+#include "engine/core/sprite_sheet.h"
 #include "engine/core/tree_check.h"
 
 namespace engine {
@@ -12,11 +15,13 @@ namespace engine {
 struct BuildSettings {
   std::vector<std::string> scenes;  // scene files under assets/, by build index
   int startScene = 0;
+  std::vector<std::shared_ptr<SpriteSheet>> sprites;  // sprite sheet assets, numbered in this order
 
   template <class V>
   void reflect(V& v) {
     v("scenes", scenes, kRequired);
     v("startScene", startScene);
+    v("sprites", sprites);
     if constexpr (std::is_same_v<V, FieldReader>) validate(v.context());
   }
 

@@ -101,9 +101,9 @@ namespace {
 constexpr float kWatchLinger = 0.5f;  // a watching viewer closes this long after the countdown
 
 struct OverlayParts {
-  Handle<GameObject> root;
-  Handle<UiText> title, countdown;
-  Handle<UiImage> bar;
+  Handle<GameObject> root, picture;
+  Handle<UiText> badge, headline, text, countdown;
+  Handle<UiImage> card, badgeBack, art, track, bar;
 };
 
 GameObject* uiChild(GameObject* parent, const char* name, Vec2 anchorMin, Vec2 anchorMax, Vec2 pos, Vec2 size) {
@@ -116,17 +116,22 @@ GameObject* uiChild(GameObject* parent, const char* name, Vec2 anchorMin, Vec2 a
   return go;
 }
 
-UiText* label(GameObject* go, const std::string& text, float size, Color color, bool bold = true) {
+UiText* label(GameObject* go, float size, bool bold = true) {
   auto* t = go->addComponent<UiText>();
-  t->text = text;
   t->fontSize = size;
-  t->color = color;
   t->bold = bold;
   return t;
 }
 
+UiImage* image(GameObject* go, const char* sprite, ImageType type = ImageType::Simple) {
+  auto* im = go->addComponent<UiImage>();
+  im->sprite = sprite;
+  im->type = type;
+  return im;
+}
+
 // The full-screen ad: a dark backdrop that takes every press, a chunky rounded
-// card with a made-up sponsor, a countdown with its bar, and a round close control.
+// card that shows the creative, a countdown with its bar, and a round close control.
 OverlayParts buildOverlay(GameObject* parent) {
   OverlayParts p;
   GameObject* root = World::current().create("Ad Overlay", &parent->transform());
@@ -135,61 +140,53 @@ OverlayParts buildOverlay(GameObject* parent) {
   canvas->sortOrder = 1000;
   p.root = root;
 
-  const Vec2 c(0.5f), full0(0), full1(1);
+  const Vec2 c(0.5f), full0(0), full1(1), top(0.5f, 1), bottom(0.5f, 0);
   GameObject* back = uiChild(root, "Backdrop", full0, full1, Vec2(0), Vec2(0));
   back->addComponent<UiImage>()->color = Color{0.07f, 0.06f, 0.10f, 0.94f};
 
-  const Color ink{0.30f, 0.18f, 0.12f, 1};
   GameObject* card = uiChild(root, "Card", c, c, Vec2(0, 40), Vec2(900, 1180));
-  auto* cardImg = card->addComponent<UiImage>();
-  cardImg->sprite = "panel";
-  cardImg->type = ImageType::Sliced;
-  cardImg->sliceScale = 1.4f;
-  cardImg->color = Color{1.0f, 0.96f, 0.88f, 1};
+  p.card = image(card, "panel", ImageType::Sliced);
+  p.card.get()->sliceScale = 1.4f;
 
-  GameObject* tag = uiChild(card, "Badge", Vec2(0.5f, 1), Vec2(0.5f, 1), Vec2(0, -90), Vec2(300, 84));
-  auto* tagImg = tag->addComponent<UiImage>();
-  tagImg->sprite = "bar";
-  tagImg->type = ImageType::Sliced;
-  tagImg->color = Color{0.98f, 0.62f, 0.24f, 1};
-  GameObject* tagText = uiChild(tag, "Text", full0, full1, Vec2(0), Vec2(0));
-  label(tagText, "AD", 52, Color{1, 1, 1, 1});
+  GameObject* badge = uiChild(card, "Badge", top, top, Vec2(0, -90), Vec2(300, 84));
+  p.badgeBack = image(badge, "bar", ImageType::Sliced);
+  p.badge = label(uiChild(badge, "Text", full0, full1, Vec2(0), Vec2(0)), 52);
+  p.badge.get()->color = Color{1, 1, 1, 1};
 
-  GameObject* title = uiChild(card, "Title", Vec2(0.5f, 1), Vec2(0.5f, 1), Vec2(0, -230), Vec2(800, 140));
-  p.title = label(title, "", 76, ink);
+  p.headline = label(uiChild(card, "Headline", top, top, Vec2(0, -230), Vec2(800, 140)), 76);
+  p.picture = uiChild(card, "Picture", c, c, Vec2(0, 80), Vec2(380, 380));
+  p.art = image(p.picture.get(), "");
+  p.art.get()->preserveAspect = true;
+  p.text = label(uiChild(card, "Text", c, c, Vec2(0, -190), Vec2(780, 130)), 48, false);
 
-  GameObject* pic = uiChild(card, "Picture", c, c, Vec2(0, 80), Vec2(380, 380));
-  auto* picImg = pic->addComponent<UiImage>();
-  picImg->sprite = "pig";
-  picImg->preserveAspect = true;
-
-  GameObject* line = uiChild(card, "Tagline", c, c, Vec2(0, -190), Vec2(780, 130));
-  label(line, "Muddy Meadows Spa: the finest mud in the valley!", 48, ink, false);
-
-  GameObject* track = uiChild(card, "Bar", Vec2(0.5f, 0), Vec2(0.5f, 0), Vec2(0, 250), Vec2(700, 56));
-  auto* trackImg = track->addComponent<UiImage>();
-  trackImg->sprite = "bar";
-  trackImg->type = ImageType::Sliced;
-  trackImg->color = Color{0.86f, 0.80f, 0.72f, 1};
-  GameObject* fill = uiChild(track, "Fill", full0, full1, Vec2(0), Vec2(0));
-  auto* fillImg = fill->addComponent<UiImage>();
-  fillImg->sprite = "bar";
-  fillImg->type = ImageType::Filled;
-  fillImg->slicedFill = true;
-  fillImg->color = Color{0.45f, 0.78f, 0.35f, 1};
-  p.bar = fillImg;
-
-  GameObject* count = uiChild(card, "Countdown", Vec2(0.5f, 0), Vec2(0.5f, 0), Vec2(0, 130), Vec2(800, 100));
-  p.countdown = label(count, "", 56, ink);
+  GameObject* track = uiChild(card, "Bar", bottom, bottom, Vec2(0, 250), Vec2(700, 56));
+  p.track = image(track, "bar", ImageType::Sliced);
+  p.bar = image(uiChild(track, "Fill", full0, full1, Vec2(0), Vec2(0)), "bar", ImageType::Filled);
+  p.bar.get()->slicedFill = true;
+  p.countdown = label(uiChild(card, "Countdown", bottom, bottom, Vec2(0, 130), Vec2(800, 100)), 56);
 
   GameObject* close = uiChild(root, "Close Button", Vec2(1, 1), Vec2(1, 1), Vec2(-110, -110), Vec2(150, 150));
-  auto* closeImg = close->addComponent<UiImage>();
-  closeImg->sprite = "circle";
-  closeImg->color = Color{1, 1, 1, 0.92f};
+  image(close, "circle")->color = Color{1, 1, 1, 0.92f};
   close->addComponent<UiButton>()->addListener([] { AdSdk::instance().closeAd(); });
-  GameObject* x = uiChild(close, "Text", full0, full1, Vec2(0, 4), Vec2(0));
-  label(x, "X", 80, Color{0.25f, 0.22f, 0.28f, 1});
+  UiText* x = label(uiChild(close, "Text", full0, full1, Vec2(0, 4), Vec2(0)), 80);
+  x->text = "X";
+  x->color = Color{0.25f, 0.22f, 0.28f, 1};
   return p;
+}
+
+// Puts the network's creative on the card as an ad comes on screen.
+void dress(const OverlayParts& p, const AdCreative& ad, bool rewarded) {
+  if (auto* t = p.badge.get()) t->text = rewarded ? "REWARD" : "AD";
+  for (auto* t : {p.headline.get(), p.text.get(), p.countdown.get()})
+    if (t) t->color = ad.inkColor;
+  if (auto* t = p.headline.get()) t->text = ad.headline;
+  if (auto* t = p.text.get()) t->text = ad.text;
+  if (GameObject* pic = p.picture.get()) pic->setActive(!ad.picture.empty());
+  if (auto* im = p.art.get()) im->sprite = ad.picture;
+  if (auto* im = p.card.get()) im->color = ad.cardColor;
+  if (auto* im = p.badgeBack.get()) im->color = ad.badgeColor;
+  if (auto* im = p.track.get()) im->color = ad.barBackColor;
+  if (auto* im = p.bar.get()) im->color = ad.barColor;
 }
 
 // Delivers the SDK's events each frame and keeps the overlay in step with the ad on screen.
@@ -202,11 +199,13 @@ class AdSdkDriver : public Component {
     sdk.pump();
     GameObject* root = overlay.root.get();
     if (!root) return;
-    if (root->activeSelf() != sdk.isShowing()) root->setActive(sdk.isShowing());
-    if (!sdk.isShowing()) return;
     const bool rewarded = sdk.showingKind() == AdKind::Rewarded;
+    if (root->activeSelf() != sdk.isShowing()) {
+      if (sdk.isShowing()) dress(overlay, sdk.network().creative, rewarded);
+      root->setActive(sdk.isShowing());
+    }
+    if (!sdk.isShowing()) return;
     const float left = sdk.secondsLeft(), total = std::max(sdk.network().adSeconds, 0.001f);
-    if (auto* t = overlay.title.get()) t->text = rewarded ? "Watch for a reward" : "A word from our sponsor";
     if (auto* t = overlay.countdown.get()) {
       int secs = static_cast<int>(std::ceil(left));
       if (left <= 0)
@@ -434,7 +433,8 @@ void AdSdk::pump() {
     if (showing_.kind == AdKind::Rewarded && !showing_.rewarded && elapsed >= network_.adSeconds) {
       showing_.rewarded = true;
       schedule(0, [this, id = showing_.unit] {
-        emit(AdKind::Rewarded, AdEvent::ReceivedReward, AdInfo{id, 0, "coins", 1});
+        const AdReward& r = network_.reward;
+        emit(AdKind::Rewarded, AdEvent::ReceivedReward, AdInfo{id, 0, r.label, r.amount});
       });
     }
     if ((network_.viewer == AdViewer::Watch && elapsed >= network_.adSeconds + kWatchLinger) ||

@@ -8,9 +8,11 @@
 //
 // Events are queued and delivered on the main thread at a later frame (never
 // during the call that caused them), by a small driver object that survives
-// scene loads. A shown ad is a full-screen overlay with a countdown and a close
-// control drawn over the game; the simulated viewer watches or closes it by
-// itself, so headless runs play ads out with no one at the controls.
+// scene loads. A shown ad is a full-screen overlay drawn over the game: the
+// network's creative (headline, text, picture, colours), a countdown and a close
+// control; the simulated viewer watches or closes it by itself, so headless runs
+// play ads out with no one at the controls. A watched rewarded ad grants the
+// network's reward.
 //
 // While an ad shows, the running world is paused (its clocks, routines, tweens,
 // timers, animators, physics and scene loads wait), as a phone pauses the app
@@ -42,7 +44,45 @@ constexpr auto enumNames(AdViewer) {
                     std::pair{"person", AdViewer::Person}};
 }
 
-// The local network behind the SDK. The field names are also the --ads keys.
+// What a shown ad displays: the advertiser's card over a dark backdrop. The
+// picture is a sprite name (none: no picture).
+struct AdCreative {
+  std::string headline = "Sample advert";
+  std::string text = "An advert from the simulated ad network.";
+  std::string picture;
+  Color cardColor{0.96f, 0.96f, 0.97f, 1};
+  Color inkColor{0.20f, 0.20f, 0.24f, 1};      // headline, text and countdown
+  Color badgeColor{0.32f, 0.52f, 0.88f, 1};    // the "AD" badge
+  Color barColor{0.36f, 0.62f, 0.94f, 1};      // the countdown bar's fill
+  Color barBackColor{0.84f, 0.85f, 0.88f, 1};  // and its track
+
+  template <class V>
+  void reflect(V& v) {
+    v("headline", headline);
+    v("text", text);
+    v("picture", picture);
+    v("cardColor", cardColor);
+    v("inkColor", inkColor);
+    v("badgeColor", badgeColor);
+    v("barColor", barColor);
+    v("barBackColor", barBackColor);
+  }
+};
+
+// What a rewarded ad grants when watched to the end (the received-reward event's label and amount).
+struct AdReward {
+  std::string label = "reward";
+  int amount = 1;
+
+  template <class V>
+  void reflect(V& v) {
+    v("label", label);
+    v("amount", amount);
+  }
+};
+
+// The local network behind the SDK. The field names are also the --ads keys
+// (creative and reward only from the settings file).
 struct AdNetwork {
   float interstitialFill = 1;  // share of interstitial loads that bring an ad
   float rewardedFill = 1;      // same for rewarded videos
@@ -55,6 +95,8 @@ struct AdNetwork {
   float adSeconds = 5;    // countdown of a shown ad
   float closeAfter = 1;   // seconds into the ad when a closing viewer closes it
   bool reachable = true;  // whether the device reports any network
+  AdCreative creative;
+  AdReward reward;
 
   template <class V>
   void reflect(V& v) {
@@ -69,6 +111,8 @@ struct AdNetwork {
     v("adSeconds", adSeconds);
     v("closeAfter", closeAfter);
     v("reachable", reachable);
+    v("creative", creative);
+    v("reward", reward);
   }
 };
 

@@ -1,14 +1,16 @@
 #pragma once
-// The interface's icon atlas: chunky casual icons painted procedurally into one
-// RGBA image at start-up, plus white shapes (round button, rounded panel, bar)
-// meant to be tinted. Rich text shows them with <sprite=N>, images by name.
+// The interface's sprites: pictures by name, packed into atlas pages (textures
+// "ui/atlas/0", "ui/atlas/1", ...) so that many icons share one texture.
 //
-// Sprite table (index, name):
-//   0 star          5 pig          10 button  (white round button, tint it)
-//   1 coin          6 farmer       11 panel   (white rounded panel, 9-slice)
-//   2 lock          7 arrow_up     12 circle  (white disc)
-//   3 video         8 arrow_right  13 bar     (white capsule, 9-slice; progress bars)
-//   4 gift          9 check
+// The engine brings the white, tintable shapes of shapes.h ("button", "panel",
+// "circle", "bar", "arrow_up", "arrow_right"). A program adds its own pictures,
+// one by one or from a sprite sheet asset:
+//
+//   SpriteAtlas::addSheet(*Assets::load<SpriteSheet>("sprites/sheet.json"));
+//   int n = SpriteAtlas::add("badge", image);  // rich text shows it with <sprite=n>
+//
+// Added sprites are numbered from 0 in the order added; the built-in shapes
+// have names only. Adding a name again replaces its picture and keeps its number.
 #include <memory>
 #include <string>
 
@@ -16,6 +18,8 @@
 #include "engine/core/math.h"
 
 namespace engine {
+
+struct SpriteSheet;
 
 struct Sprite {
   std::string name;
@@ -27,13 +31,18 @@ struct Sprite {
 
 class SpriteAtlas {
  public:
-  static constexpr int kCell = 128;  // pixels per icon cell
-  static constexpr int kCount = 14;
-  // The atlas is painted and registered as texture "ui/atlas" on first use.
-  static const Sprite* byIndex(int index);  // null when out of range
+  static constexpr int kPageSize = 1024;  // larger pictures get a page of their own
+
+  // Returns the sprite's number, or -1 with one warning line when the name or image is empty.
+  static int add(const std::string& name, const Image& image, Vec4 border = Vec4(0));
+  // Adds every entry of the sheet in its order.
+  static void addSheet(const SpriteSheet& sheet);
+
+  static const Sprite* byIndex(int index);  // null when no sprite has that number
   static const Sprite* byName(const std::string& name);
-  static int texture();
-  static std::shared_ptr<Image> image();
+  static int count();  // numbered sprites
+  static int pageCount();
+  static std::shared_ptr<Image> page(int index);
 };
 
 // An atlas sprite by name, else a whole TextureStore texture by name; false when neither exists.

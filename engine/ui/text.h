@@ -1,6 +1,6 @@
 #pragma once
 // Rich-text layout with real font metrics. Understood tags:
-//   <sprite=N>            inline atlas icon N (see atlas.h; 1 is the coin), sized to the text
+//   <sprite=N>            inline icon: the sprite numbered N (see atlas.h), sized to the text
 //   <size=N> ... </size>  font size in reference pixels
 //   <color=#rrggbb> ... </color>  (also #rrggbbaa)
 //   <b> ... </b>          bolder strokes

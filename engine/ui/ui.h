@@ -128,7 +128,7 @@ constexpr auto enumNames(FillOrigin) {
 
 class UiImage : public Component {
  public:
-  std::string sprite;  // atlas name ("coin", "panel") or TextureStore name; empty: plain colour
+  std::string sprite;  // atlas name ("panel", "circle") or TextureStore name; empty: plain colour
   Color color{1, 1, 1, 1};
   ImageType type = ImageType::Simple;
   bool preserveAspect = false;

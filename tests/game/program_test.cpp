@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdio>
@@ -259,6 +260,28 @@ TEST_F(ProgramTest, ALevelWithRivalsIsLostByAPlayerWhoNeverSteersAndComesBackThe
   EXPECT_NE(events.find("\"name\":\"level_start\",\"params\":{\"level_number\":4,\"level_name\":\"standard_5\""),
             std::string::npos)
       << events;
+}
+
+TEST_F(ProgramTest, ABrokenIconFileIsOneLineAndTheSaveIsKept) {
+  fs::copy(HOGWASH_ASSETS_DIR, dir / "assets", fs::copy_options::recursive);
+  std::ofstream(dir / "assets" / "sprites" / "coin.png") << "not a picture";
+  fs::create_directories(dir / "data");
+  const std::string save = R"({"levelsComplete":4,"coins":310})";
+  std::ofstream(dir / "data" / "savesData.json") << save;
+  const std::string env = "HOGWASH_ASSETS_DIR=" + (dir / "assets").string();
+  const std::string line =
+      "sprites/sheet.json: /sprites/1/image: cannot read image 'sprites/coin.png': not a readable PNG file";
+
+  Result check = runProgram("--check-assets", env);
+  EXPECT_EQ(check.status, 1);
+  EXPECT_EQ(check.out.rfind(line, 0), 0u) << check.out;  // first, and only once
+  EXPECT_EQ(check.out.find(line, 1), std::string::npos) << check.out;
+
+  Result run = runProgram("--headless --seconds 1 --data-dir " + (dir / "data").string(), env);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out.rfind("hogwash: " + line, 0), 0u) << run.out;
+  EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run.out;
+  EXPECT_EQ(slurp(dir / "data" / "savesData.json"), save);
 }
 
 TEST_F(ProgramTest, BadOptionsFailWithOneClearLine) {

@@ -10,6 +10,7 @@
 #include "engine/core/random.h"
 #include "engine/core/world.h"
 #include "engine/sdk/web.h"
+#include "engine/ui/ui.h"
 
 using namespace engine::sdk;
 
@@ -221,6 +222,77 @@ TEST_F(AdSdkTest, ShowsUseUpTheLoadedAdAndFailWhenNothingIsReady) {
     EXPECT_FALSE(sdk.isShowing());
     EXPECT_FALSE(world_->paused());
   }
+}
+
+TEST_F(AdSdkTest, TheOverlayShowsTheNetworksCreativeAndGrantsItsReward) {
+  struct Case {
+    const char* what;
+    bool custom;
+    std::string headline;
+    bool picture;
+    std::string reward;
+    int amount;
+  } cases[] = {{"the neutral defaults", false, "Sample advert", false, "reward", 1},
+               {"set by the settings", true, "Hilltop Spa", true, "gems", 5}};
+  const engine::Color card{0.9f, 0.8f, 0.1f, 1};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    world_.reset();
+    AdSdk::instance().reset();
+    world_ = std::make_unique<engine::World>();
+    net_ = AdNetwork{};
+    net_.initDelay = net_.loadDelay = 0;
+    net_.adSeconds = 1;
+    if (c.custom) {
+      net_.creative.headline = c.headline;
+      net_.creative.text = "Soak away the day.";
+      net_.creative.picture = "circle";
+      net_.creative.cardColor = card;
+      net_.reward = {c.reward, c.amount};
+    }
+    AdSdk& sdk = started();
+    std::vector<AdInfo> rewards;
+    sdk.subscribe(AdKind::Rewarded, AdEvent::ReceivedReward, [&](const AdInfo& i) { rewards.push_back(i); });
+    sdk.loadRewarded("00000000000000dd");
+    frames(1);
+    sdk.showRewarded("00000000000000dd");
+    frames(2);
+    engine::GameObject* overlay = world_->find("Ad Overlay");
+    ASSERT_NE(overlay, nullptr);
+    auto part = [&](const char* path) -> engine::GameObject& { return overlay->transform().find(path)->gameObject(); };
+    EXPECT_EQ(part("Card/Headline").getComponent<engine::UiText>()->text, c.headline);
+    EXPECT_EQ(part("Card/Badge/Text").getComponent<engine::UiText>()->text, "REWARD");
+    EXPECT_EQ(part("Card/Picture").activeSelf(), c.picture);
+    if (c.custom) {
+      EXPECT_EQ(part("Card/Text").getComponent<engine::UiText>()->text, "Soak away the day.");
+      EXPECT_EQ(part("Card/Picture").getComponent<engine::UiImage>()->sprite, "circle");
+      EXPECT_EQ(part("Card").getComponent<engine::UiImage>()->color, card);
+    }
+    frames(120);
+    ASSERT_EQ(rewards.size(), 1u);
+    EXPECT_EQ(rewards[0].rewardLabel, c.reward);
+    EXPECT_EQ(rewards[0].rewardAmount, c.amount);
+  }
+}
+
+TEST(AdSettingsFile, CreativeAndRewardComeFromTheNetworkSection) {
+  const engine::Json j = engine::Json::parse(R"({ "sdkKey": "k", "interstitialAdUnitId": "a",
+      "rewardedAdUnitId": "b", "privacyPolicyUrl": "https://x",
+      "network": { "creative": { "headline": "Fresh Bread", "picture": "loaf", "inkColor": "#102030" },
+                   "reward": { "label": "loaves", "amount": 3 } } })");
+  engine::LoadContext ctx;
+  ctx.file = "settings/ads.json";
+  AdSettings s;
+  engine::FieldReader r(j, ctx, "");
+  s.reflect(r);
+  r.finish();
+  EXPECT_TRUE(ctx.errors.empty()) << ctx.errors.front();
+  EXPECT_EQ(s.network.creative.headline, "Fresh Bread");
+  EXPECT_EQ(s.network.creative.picture, "loaf");
+  EXPECT_NEAR(s.network.creative.inkColor.b, 0x30 / 255.0f, 1e-6f);
+  EXPECT_EQ(s.network.creative.text, AdCreative{}.text);  // left out: the neutral default
+  EXPECT_EQ(s.network.reward.label, "loaves");
+  EXPECT_EQ(s.network.reward.amount, 3);
 }
 
 }  // namespace

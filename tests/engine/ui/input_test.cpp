@@ -154,7 +154,7 @@ TEST_F(Pointer, ChildImageOfAButtonClicksTheButton) {
   int clicks = 0;
   UiButton* b = button("Button", kBox, &clicks);
   auto* icon = element("Icon", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {40, 40}}, &b->gameObject());
-  icon->addComponent<UiImage>()->sprite = "coin";
+  icon->addComponent<UiImage>()->sprite = "circle";
   tap(kInside, kInside);
   EXPECT_EQ(clicks, 1);
 }

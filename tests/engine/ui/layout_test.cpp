@@ -215,7 +215,7 @@ TEST(Arrow, QuadIsCentredAndTurned) {
   EXPECT_EQ(q.min, Vec2(68, 168));
   EXPECT_EQ(q.max, Vec2(132, 232));
   EXPECT_EQ(q.rotation, 135);
-  EXPECT_EQ(q.texture, SpriteAtlas::texture());
+  EXPECT_EQ(q.texture, SpriteAtlas::byName("arrow_up")->texture);
   EXPECT_EQ(q.uvMin, SpriteAtlas::byName("arrow_up")->uvMin);
 }
 

@@ -1,4 +1,4 @@
-// Pictures for a person to look at: the icon atlas and a sample HUD drawn from
+// Pictures for a person to look at: the built-in shapes and a sample HUD drawn from
 // the draw list by a tiny CPU rasteriser, written under out/. The checks here
 // are plain facts about the pixels.
 #include <cmath>
@@ -30,13 +30,8 @@ bool writePng(const std::string& path, const Image& img) {
 
 const uint8_t* pixel(const Image& img, int x, int y) { return &img.rgba[(static_cast<size_t>(y) * img.width + x) * 4]; }
 
-// Centre pixel of an atlas sprite.
-const uint8_t* spriteCentre(const std::string& name) {
-  const Sprite* s = SpriteAtlas::byName(name);
-  const Image& img = *SpriteAtlas::image();
-  Vec2 c = (s->uvMin + s->uvMax) * 0.5f * Vec2(img.width, img.height);
-  return pixel(img, static_cast<int>(c.x), static_cast<int>(c.y));
-}
+// The atlas page a sprite lives on.
+const Image& pageOf(const Sprite& s) { return *TextureStore::get(s.texture); }
 
 // Quads over an opaque background: nearest texel, turned counter-clockwise about the centre.
 void rasterise(Image& target, const std::vector<Quad2D>& quads) {
@@ -66,33 +61,31 @@ void rasterise(Image& target, const std::vector<Quad2D>& quads) {
   }
 }
 
-TEST(Picture, IconAtlas) {
-  auto img = SpriteAtlas::image();
-  ASSERT_EQ(img->width, 4 * SpriteAtlas::kCell);
-  EXPECT_TRUE(writePng(outDir() + "/ui_atlas.png", *img));
-  const uint8_t* coin = spriteCentre("coin");
-  EXPECT_GT(coin[0], 200);  // gold
-  EXPECT_GT(coin[1], 150);
-  EXPECT_LT(coin[2], 170);
-  const uint8_t* pig = spriteCentre("pig");  // the snout: pink
-  EXPECT_GT(pig[0], 200);
-  EXPECT_GT(pig[0], pig[1] + 60);
-  const uint8_t* panel = spriteCentre("panel");  // tintable white
-  EXPECT_EQ(panel[0], 255);
-  EXPECT_EQ(panel[2], 255);
-  for (int i = 0; i < SpriteAtlas::kCount; ++i) {
-    const Sprite* s = SpriteAtlas::byIndex(i);
-    Vec2 corner = s->uvMin * Vec2(img->width, img->height);
-    EXPECT_EQ(pixel(*img, int(corner.x), int(corner.y))[3], 0) << s->name;  // icons keep clear of the edges
+TEST(Picture, BuiltInShapes) {
+  const Sprite* panel = SpriteAtlas::byName("panel");
+  ASSERT_NE(panel, nullptr);
+  const Image& page = pageOf(*panel);
+  EXPECT_TRUE(writePng(outDir() + "/ui_atlas.png", page));
+  Vec2 c = (panel->uvMin + panel->uvMax) * 0.5f * Vec2(page.width, page.height);
+  const uint8_t* mid = pixel(page, int(c.x), int(c.y));  // tintable white
+  EXPECT_EQ(mid[0], 255);
+  EXPECT_EQ(mid[2], 255);
+  EXPECT_EQ(mid[3], 255);
+  for (const char* name : {"button", "panel", "circle", "bar", "arrow_up", "arrow_right"}) {
+    const Sprite* s = SpriteAtlas::byName(name);
+    ASSERT_NE(s, nullptr) << name;
+    Vec2 corner = s->uvMin * Vec2(page.width, page.height);
+    EXPECT_EQ(pixel(page, int(corner.x), int(corner.y))[3], 0) << name;  // shapes keep clear of their edges
   }
-  EXPECT_EQ(SpriteAtlas::byIndex(SpriteAtlas::kCount), nullptr);
 }
 
 class HudPicture : public uitest::UiWorld {};
 
 TEST_F(HudPicture, SampleHud) {
-  // A level HUD: progress bar with level badges, a coin counter, the start panel
-  // with a button, and a tip with rich text.
+  // A level HUD: progress bar with level badges, a counter, the start panel
+  // with a button, and a tip with rich text; two stand-in icons.
+  SpriteAtlas::add("gold", uitest::disc(128, Color{1.0f, 0.75f, 0.1f, 1}));
+  SpriteAtlas::add("rose", uitest::disc(128, Color{1.0f, 0.55f, 0.7f, 1}));
   auto* top = element("Top", {{0, 1}, {1, 1}, {0.5f, 1}, {0, -60}, {-80, 140}});
   auto* barBg = element("BarBg", {{0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {0, 0}, {-300, 56}}, top);
   auto* bg = barBg->addComponent<UiImage>();
@@ -125,7 +118,7 @@ TEST_F(HudPicture, SampleHud) {
   coinsBg->sliceScale = 0.8f;
   coinsBg->color = Color{0.2f, 0.15f, 0.25f, 0.55f};
   auto* coinsText = element("Text", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-30, 0}}, coins)->addComponent<UiText>();
-  coinsText->text = "1250 <sprite=1>";
+  coinsText->text = "1250 <sprite=0>";
   coinsText->fontSize = 64;
   coinsText->align = TextAlign::Right;
 
@@ -135,8 +128,7 @@ TEST_F(HudPicture, SampleHud) {
   pimg->type = ImageType::Sliced;
   pimg->color = Color{1.0f, 0.96f, 0.85f, 1};
   auto* title = element("Title", {{0, 1}, {1, 1}, {0.5f, 1}, {0, -40}, {-80, 260}}, panel)->addComponent<UiText>();
-  title->text =
-      "Paint the farm!\n<size=56><color=#8a5a3c>Collect pigs <sprite=5> and avoid the farmer <sprite=6></color></size>";
+  title->text = "Paint the field!\n<size=56><color=#8a5a3c>Collect dots <sprite=1> and gold <sprite=0></color></size>";
   title->fontSize = 92;
   title->color = Color{1.0f, 0.45f, 0.6f, 1};
   title->outlineColor = Color{0.45f, 0.15f, 0.25f, 1};
@@ -148,12 +140,12 @@ TEST_F(HudPicture, SampleHud) {
   simg->color = Color{0.36f, 0.84f, 0.4f, 1};
   start->addComponent<UiButton>();
   auto* stext = element("Label", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 8}, {0, 0}}, start)->addComponent<UiText>();
-  stext->text = "<sprite=3> PLAY";
+  stext->text = "<sprite=1> PLAY";
   stext->fontSize = 84;
   stext->shadowColor = Color{0.1f, 0.35f, 0.1f, 0.8f};
   auto* row =
       element("Icons", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 20}, {800, 110}}, panel)->addComponent<UiText>();
-  row->text = "<sprite=0><sprite=1><sprite=2><sprite=3><sprite=4><sprite=5><sprite=6><sprite=7><sprite=8><sprite=9>";
+  row->text = "<sprite=0><sprite=1><sprite=0><sprite=1>";
   row->fontSize = 64;
   auto* spin = element("Spin", {{0, 0}, {0, 0}, {0.5f, 0.5f}, {110, 110}, {140, 140}});
   spin->addComponent<UiImage>()->sprite = "arrow_up";
@@ -162,7 +154,7 @@ TEST_F(HudPicture, SampleHud) {
   frame();
   std::vector<Quad2D> all = DrawList2D::quads();
   UiArrow::draw({500, 60}, -90, 70, Color{1.0f, 0.85f, 0.2f, 1});  // points right
-  Gui::label({10, 10, 300, 40}, "fps 60  <sprite=1> debug", 22);
+  Gui::label({10, 10, 300, 40}, "fps 60  <sprite=0> debug", 22);
   all.insert(all.end(), DrawList2D::quads().begin() + static_cast<long>(all.size()), DrawList2D::quads().end());
 
   Image shot;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/atlas.h"
+#include "tests/engine/ui/ui_fixture.h"
 
 using namespace engine;
 
@@ -29,13 +30,15 @@ TEST(Text, PlainLineUsesTheFontMetrics) {
 }
 
 TEST(Text, SpriteTagAddsAnIconOfTheTextSize) {
+  SpriteAtlas::add("first", uitest::disc(64, Color{1, 0, 0, 1}));
+  SpriteAtlas::add("gold", uitest::disc(128, Color{1, 0.8f, 0, 1}));
   TextLayout plain = lay("150");
   TextLayout coin = lay("150<sprite=1>");
   ASSERT_EQ(coin.quads.size(), 4u);
   const Quad2D& icon = coin.quads.back();
   EXPECT_EQ(coin.isSprite.back(), 1);
   const Sprite* s = SpriteAtlas::byIndex(1);
-  EXPECT_EQ(s->name, "coin");
+  EXPECT_EQ(s->name, "gold");
   EXPECT_EQ(icon.texture, s->texture);
   EXPECT_EQ(icon.uvMin, s->uvMin);
   EXPECT_GT(coin.lines[0].width - plain.lines[0].width, icon.max.x - icon.min.x - 1);

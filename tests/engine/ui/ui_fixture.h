@@ -11,6 +11,28 @@
 
 namespace uitest {
 
+// A picture of one colour, w x h pixels.
+inline engine::Image solid(int w, int h, engine::Color c) {
+  engine::Image img;
+  img.resize(w, h);
+  for (size_t i = 0; i < img.rgba.size(); i += 4) {
+    const float v[4] = {c.r, c.g, c.b, c.a};
+    for (int k = 0; k < 4; ++k) img.rgba[i + k] = static_cast<uint8_t>(v[k] * 255 + 0.5f);
+  }
+  return img;
+}
+
+// A disc of one colour on a clear square, n x n pixels: a stand-in icon.
+inline engine::Image disc(int n, engine::Color c) {
+  engine::Image img = solid(n, n, c);
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      float dx = x + 0.5f - n * 0.5f, dy = y + 0.5f - n * 0.5f;
+      if (dx * dx + dy * dy > n * n * 0.2f) img.rgba[(static_cast<size_t>(y) * n + x) * 4 + 3] = 0;
+    }
+  return img;
+}
+
 struct RectSetup {
   engine::Vec2 anchorMin{0.5f}, anchorMax{0.5f}, pivot{0.5f}, pos{0}, size{100};
 };
