@@ -7,8 +7,8 @@
 //   { "type": "AnimatorController",
 //     "parameters": [ { "name": "Run", "kind": "bool" }, { "name": "RunSpeed", "kind": "float", "defaultFloat": 1 } ],
 //     "defaultState": "Idle",
-//     "states": [ { "name": "Idle", "clip": "anim/clips/pig_idle.json" },
-//                 { "name": "Run", "clip": "anim/clips/pig_run.json", "speedParameter": "RunSpeed" } ],
+//     "states": [ { "name": "Idle", "clip": "anim/clips/figure_idle.json" },
+//                 { "name": "Run", "clip": "anim/clips/figure_run.json", "speedParameter": "RunSpeed" } ],
 //     "transitions": [ { "from": "Idle", "to": "Run", "duration": 0.1,
 //                        "conditions": [ { "parameter": "Run", "mode": "if" } ] },
 //                      { "from": "any", "to": "Stunned", "conditions": [ { "parameter": "Stunned", "mode": "if" } ] } ]

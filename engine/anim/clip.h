@@ -7,7 +7,7 @@
 //   { "type": "AnimationClip", "length": 0.5, "loop": true,
 //     "curves": [ { "path": "Body/LegFL", "property": "rotation", "interpolation": "smooth",
 //                   "keys": [[0, [25, 0, 0]], [0.25, [-25, 0, 0]], [0.5, [25, 0, 0]]] } ],
-//     "events": [ { "time": 0.5, "normalized": true, "method": "FarmerStoodUp" } ] }
+//     "events": [ { "time": 0.5, "normalized": true, "method": "StoodUp" } ] }
 #include <functional>
 #include <string>
 #include <vector>
