@@ -13,18 +13,23 @@ namespace engine {
 
 namespace {
 
+// Throws with the driver's log when a shader or program did not build.
+template <class GetStatus, class GetLog, class Delete>
+void expectBuilt(GLuint obj, GLenum status, GetStatus getStatus, GetLog getLog, Delete del, const char* what) {
+  GLint ok = 0;
+  getStatus(obj, status, &ok);
+  if (ok) return;
+  char log[2048];
+  getLog(obj, sizeof log, nullptr, log);
+  del(obj);
+  throw std::runtime_error(std::string(what) + log);
+}
+
 GLuint compile(GLenum type, const char* src) {
   GLuint s = glCreateShader(type);
   glShaderSource(s, 1, &src, nullptr);
   glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[2048];
-    glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    glDeleteShader(s);
-    throw std::runtime_error(std::string("shader does not compile: ") + log);
-  }
+  expectBuilt(s, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog, glDeleteShader, "shader does not compile: ");
   return s;
 }
 
@@ -36,14 +41,8 @@ GLuint link(const char* vs, const char* fs) {
   glLinkProgram(p);
   glDeleteShader(v);
   glDeleteShader(f);
-  GLint ok = 0;
-  glGetProgramiv(p, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[2048];
-    glGetProgramInfoLog(p, sizeof log, nullptr, log);
-    glDeleteProgram(p);
-    throw std::runtime_error(std::string("shader program does not link: ") + log);
-  }
+  expectBuilt(p, GL_LINK_STATUS, glGetProgramiv, glGetProgramInfoLog, glDeleteProgram,
+              "shader program does not link: ");
   return p;
 }
 
