@@ -1,6 +1,7 @@
-// What two Aggressive rivals cost a frame: the heaviest level with two Aggressive bots,
-// played headless by the test player, against the same level with the rivals switched off
-// right after set-up. Both are timed in one run; "ratio" is with / without.
+// What two Aggressive rivals and the farmer cost a frame: the heaviest level with two
+// Aggressive bots and a farmer, played headless by the test player, against the same level
+// with the rivals and the farmer switched off right after set-up. Both are timed in one run;
+// "ratio" is with / without.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -17,18 +18,19 @@
 #include "game/autoplay/test_player.h"
 #include "game/flow/gameplay_manager.h"
 #include "game/level/bot_ai.h"
+#include "game/level/farmer_behaviour.h"
 #include "game/level/player_behaviour.h"
 #include "game/level/standard_level_logic.h"
 
 namespace {
 
-constexpr const char* kLevel = "levels/main/level_20.json";  // the largest field, two Aggressive rivals
+constexpr const char* kLevel = "levels/main/level_20.json";  // the largest field, two Aggressive rivals, a farmer
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr float kWarmUp = 4.f;     // past the start countdown: the rivals are playing
 constexpr float kMeasured = 20.f;  // game seconds timed per run
 
 // Mean wall milliseconds of one frame over kMeasured game seconds of play.
-double frameMs(bool withRivals) {
+double frameMs(bool withOpponents) {
   const auto dir = std::filesystem::temp_directory_path() / ("hogwash-bench-bots-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   engine::DataFolder::set(dir.string());
@@ -46,9 +48,12 @@ double frameMs(bool withRivals) {
     for (auto& bot : StandardLevelLogic::bots) {
       if (!bot || !bot->botAI || bot->botAI->botType != BotAI::BotType::Aggressive) continue;
       ++rivals;
-      if (!withRivals) bot->gameObject().setActive(false);
+      if (!withOpponents) bot->gameObject().setActive(false);
     }
     if (rivals != 2) throw std::runtime_error(std::string(kLevel) + " should hold two Aggressive rivals");
+    if (StandardLevelLogic::farmers.size() != 1) throw std::runtime_error(std::string(kLevel) + " should hold a farmer");
+    for (auto& farmer : StandardLevelLogic::farmers)
+      if (farmer && !withOpponents) farmer->gameObject().setActive(false);
     while (engine::Time::time() < kWarmUp) world.frame(kFrame);
     int frames = 0;
     const auto t0 = std::chrono::steady_clock::now();
@@ -63,7 +68,7 @@ double frameMs(bool withRivals) {
   return ms;
 }
 
-void BM_TwoAggressiveRivalsFrameCost(benchmark::State& state) {
+void BM_TwoAggressiveRivalsAndAFarmerFrameCost(benchmark::State& state) {
   engine::Log::setQuiet(true);
   double with = 0, without = 0;
   for (auto _ : state) {
@@ -75,7 +80,7 @@ void BM_TwoAggressiveRivalsFrameCost(benchmark::State& state) {
   state.counters["without_ms"] = without / n;
   state.counters["ratio"] = without > 0 ? with / without : 0;
 }
-BENCHMARK(BM_TwoAggressiveRivalsFrameCost)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_TwoAggressiveRivalsAndAFarmerFrameCost)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
