@@ -1,6 +1,8 @@
 // Soak: the real program autoplays 1,000 headless levels on a fresh data folder; its resident
-// memory is read at the 100th and the 1,000th finished level. A run that keeps its memory
-// flat stays within 2 MB between the two. Not part of the test suite: it takes a minute or two.
+// memory is read at every finished level. Levels differ in size, so one reading depends on
+// which level is in play: the measure is the peak over the first 100 levels against the peak
+// over the last 100. A run that keeps its memory flat stays within 2 MB between the two.
+// Not part of the test suite: it takes a few minutes.
 //   bench_soak [LEVELS]      (default 1000; the first reading stays at level 100)
 #include <fcntl.h>
 #include <signal.h>
@@ -8,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -64,14 +67,16 @@ int main(int argc, char** argv) {
   FILE* lines = ::fdopen(out[0], "r");
 
   const auto start = std::chrono::steady_clock::now();
-  long atFirst = -1, atLast = -1;
+  long atFirst = -1, atLast = -1, peakFirst = 0, peakLast = 0;
   int finished = 0;
   char buf[512];
   while (std::fgets(buf, sizeof buf, lines)) {
     if (std::string(buf).rfind("level ", 0) != 0) continue;
     ++finished;
+    const long kb = residentKb(pid);
+    if (finished <= first) peakFirst = std::max(peakFirst, kb);
+    if (finished > levels - first) peakLast = std::max(peakLast, kb);
     if (finished == 1 || finished % 100 == 0) {
-      const long kb = residentKb(pid);
       const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       std::printf("level %5d  resident %8.1f MB  (%.0f s)\n", finished, kb / 1024.0, secs);
       std::fflush(stdout);
@@ -91,8 +96,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_soak: the run ended after %d levels\n", finished);
     return 1;
   }
-  const double grown = (atLast - atFirst) / 1024.0;
-  std::printf("resident memory: %.1f MB at level %d, %.1f MB at level %d: %+.2f MB (target within 2 MB)\n",
-              atFirst / 1024.0, first, atLast / 1024.0, levels, grown);
+  std::printf("resident memory: %.1f MB at level %d, %.1f MB at level %d\n", atFirst / 1024.0, first, atLast / 1024.0,
+              levels);
+  std::printf("peak over levels 1-%d: %.1f MB, over levels %d-%d: %.1f MB: %+.2f MB (target within 2 MB)\n", first,
+              peakFirst / 1024.0, levels - first + 1, levels, peakLast / 1024.0, (peakLast - peakFirst) / 1024.0);
   return 0;
 }

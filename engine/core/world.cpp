@@ -1,5 +1,9 @@
 #include "engine/core/world.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <stdexcept>
 #include <utility>
@@ -16,6 +20,18 @@
 #include "engine/core/tween.h"
 
 namespace engine {
+
+namespace {
+
+// A scene's objects are gone: hand the heap's free pages back to the system, so the
+// memory a long level needed does not stay with the process for the rest of the run.
+void releaseFreedMemory() {
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
+}
+
+}  // namespace
 namespace {
 World* g_current = nullptr;
 // Every live world, oldest first; the newest is current.
@@ -271,6 +287,7 @@ void World::loadSceneNow(int buildIndex) {
   auto roots = roots_;
   for (GameObject* r : roots)
     if (!r->dontDestroy_) destroyTree(r);
+  releaseFreedMemory();
   activeScene_ = buildIndex;
   ++scenesLoaded_;
   Template scene = Assets::loadTemplate(scenes_[buildIndex]);
