@@ -140,6 +140,11 @@ void World::awaken(GameObject* go) {
 }
 
 void World::awakenMarked(GameObject* go) {
+  // The children as marked: one that an Awake here moves out from under this object
+  // (a detached part) still wakes; one destroyed meanwhile reads as none.
+  std::vector<Handle<GameObject>> kids;
+  kids.reserve(go->transform_.children_.size());
+  for (Transform* ch : go->transform_.children_) kids.emplace_back(ch->owner_);
   for (size_t i = 0; i < go->components_.size(); ++i) {
     Component* c = go->components_[i].get();
     if (c->destroyed_) continue;
@@ -155,10 +160,9 @@ void World::awakenMarked(GameObject* go) {
     }
     if (c->enabled_) registerCallbacks(c);
   }
-  auto kids = go->transform_.children_;
-  for (Transform* ch : kids) {
-    GameObject* k = ch->owner_;
-    if (k->activeInHierarchy_ && !k->destroyed_) awakenMarked(k);
+  for (const Handle<GameObject>& h : kids) {
+    GameObject* k = h.get();
+    if (k && k->activeInHierarchy_ && !k->destroyed_) awakenMarked(k);
   }
 }
 

@@ -177,6 +177,26 @@ TEST_F(WorldTest, AnEssentialComponentThatFailsToSetUpIsFatal) {
   }
 }
 
+// Moves its first child out to the scene's top in its Awake, as a part that must stay put
+// while its parent moves.
+class Detacher : public Component {
+ public:
+  void Awake() override { transform().children().front()->setParent(nullptr, true); }
+};
+HW_COMPONENT(Detacher);
+
+TEST_F(WorldTest, AChildDetachedInItsParentsAwakeStillWakes) {
+  GameObject* root = world.create("Hose");
+  root->setActive(false);
+  root->addComponent<Detacher>();
+  GameObject* part = world.create("Stream", &root->transform());
+  auto* r = part->addComponent<Recorder>();
+  root->setActive(true);
+  EXPECT_EQ(part->transform().parent(), nullptr);
+  EXPECT_TRUE(r->isActiveAndEnabled());
+  EXPECT_EQ(events(), (std::vector<std::string>{"r.Awake", "r.OnEnable"}));
+}
+
 TEST_F(WorldTest, ExceptionsInCallbacksAreLoggedAndTheFrameGoesOn) {
   LogCapture log;
   world.create("Bad")->addComponent<Thrower>();
