@@ -18,6 +18,7 @@ REPO = os.path.dirname(HERE)
 # Order matters: later generators read what earlier ones wrote (the templates read the models).
 GENERATORS = [
     "make_farm_models.py",
+    "make_wash_models.py",
     "make_gameplay_templates.py",
     "make_gameplay_ui.py",
     "make_finish_ui.py",

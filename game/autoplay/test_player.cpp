@@ -101,6 +101,7 @@ void TestPlayer::think() {
     return;
   }
   if (tapControl()) return;
+  if (wash_.play()) return;
   auto* level = StandardLevelLogic::_instance.get();
   auto* leader = level ? level->mainPlayerBehaviour.get() : nullptr;
   const bool playing = GameplayManager::currentControlState == GameplayManager::ControlState::TapOn;
@@ -147,6 +148,7 @@ bool TestPlayer::tapControl() {
   }
   if (!best || now() - seenSince_ < kSettleSeconds || now() < nextTapTime_) return best != nullptr;
   releaseHand();
+  wash_.release();
   engine::SyntheticPointer::press(bestAt);
   tapAt_ = bestAt;
   tapping_ = true;

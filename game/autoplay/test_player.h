@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
+#include "game/autoplay/wash_play.h"
 
 namespace engine {
 class World;
@@ -57,4 +58,5 @@ class TestPlayer {
   float lastProgressTime_ = 0;
   float unstickUntil_ = 0;
   engine::Vec3 unstickTarget_{0};
+  WashPlay wash_;  // the hand in the wash-the-pigs level
 };

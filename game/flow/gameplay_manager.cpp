@@ -5,6 +5,7 @@
 
 #include "engine/core/haptics.h"
 #include "engine/core/hash.h"
+#include "engine/core/log.h"
 #include "engine/core/math.h"
 #include "engine/core/random.h"
 #include "engine/core/registry.h"
@@ -12,6 +13,7 @@
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "game/ads/analytics_manager.h"
+#include "game/bonus/bonus_level_check.h"
 #include "game/flow/particles_pool_system.h"
 #include "game/flow/vornel_extensions.h"
 #include "game/level/cow_behaviour.h"
@@ -110,31 +112,48 @@ void GameplayManager::Awake() {
   startSceneTime = engine::Time::time();
   audioManagerData->SoundsON = playerSavesData->audio;
 
-  const GameplaySettings& gs = *gameplaySettings;
-  const PlayerSavesData& save = *playerSavesData;
   if (debugLevelOverride) {
     currentLevelType = LevelTypeOf(*debugLevelOverride, currentLevelType);
     GenerateLevel(debugLevelOverride);
-  } else if (!gs.bonusLevel.empty() && !save.previousWasBonus && gs.bonusLevelEvery > 0 && save.levelsComplete != 0 &&
-             save.levelsComplete % gs.bonusLevelEvery == 0) {
-    const engine::Template& bonus = gs.bonusLevel[engine::Random::range(0, static_cast<int>(gs.bonusLevel.size()))];
-    currentLevelType = LevelTypeOf(*bonus, LevelType::BonusWashPigs);
-    GenerateLevel(bonus);
+  } else if (BuildBonusLevel()) {
     return;  // the haptics switch stays as it was after a bonus level is built
   } else {
-    const int L = save.levelsComplete;
-    const int N = static_cast<int>(gs.MainLevelsList.size());
-    const bool main = L - 1 < N - 1;
-    const auto& list = main ? gs.MainLevelsList : gs.RandomLevelsList;
-    level_random = !main;
-    if (list.empty())
-      throw std::runtime_error(std::string("the gameplay settings list no level in ") +
-                               (main ? "MainLevelsList" : "RandomLevelsList"));
-    currentLevelType = LevelType::Standard;
-    int index = save.currentLevel >= 0 && save.currentLevel < static_cast<int>(list.size()) ? save.currentLevel : 0;
-    GenerateLevel(list[index]);
+    BuildStandardLevel();
   }
   engine::Haptics::setEnabled(true);
+}
+
+bool GameplayManager::BuildBonusLevel() {
+  const GameplaySettings& gs = *gameplaySettings;
+  const PlayerSavesData& save = *playerSavesData;
+  if (gs.bonusLevel.empty() || save.previousWasBonus || gs.bonusLevelEvery <= 0 || save.levelsComplete == 0 ||
+      save.levelsComplete % gs.bonusLevelEvery != 0)
+    return false;
+  const engine::Template& bonus = gs.bonusLevel[engine::Random::range(0, static_cast<int>(gs.bonusLevel.size()))];
+  if (!bonus) return false;
+  if (const std::string missing = bonuscheck::MissingPart(*bonus); !missing.empty()) {
+    engine::Log::warning(missing + "; the next standard level is played instead");
+    return false;
+  }
+  currentLevelType = LevelTypeOf(*bonus, LevelType::BonusWashPigs);
+  GenerateLevel(bonus);
+  return true;
+}
+
+void GameplayManager::BuildStandardLevel() {
+  const GameplaySettings& gs = *gameplaySettings;
+  const PlayerSavesData& save = *playerSavesData;
+  const int L = save.levelsComplete;
+  const int N = static_cast<int>(gs.MainLevelsList.size());
+  const bool main = L - 1 < N - 1;
+  const auto& list = main ? gs.MainLevelsList : gs.RandomLevelsList;
+  level_random = !main;
+  if (list.empty())
+    throw std::runtime_error(std::string("the gameplay settings list no level in ") +
+                             (main ? "MainLevelsList" : "RandomLevelsList"));
+  currentLevelType = LevelType::Standard;
+  const int index = save.currentLevel >= 0 && save.currentLevel < static_cast<int>(list.size()) ? save.currentLevel : 0;
+  GenerateLevel(list[index]);
 }
 
 void GameplayManager::Start() {

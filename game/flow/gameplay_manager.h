@@ -110,6 +110,9 @@ class GameplayManager : public engine::Component {
   static int CoinsForWin(int levelsComplete);
 
  private:
+  // Builds the bonus level when one is due and its template is whole.
+  bool BuildBonusLevel();
+  void BuildStandardLevel();
   void SetSceneColors();
   const char* LevelKind() const;
 };

@@ -5,6 +5,7 @@
 
 #include "engine/core/object.h"
 #include "engine/core/tree_check.h"
+#include "game/bonus/bonus_level_check.h"
 #include "game/flow/gameplay_manager.h"
 #include "game/level/mud_settings.h"
 
@@ -46,6 +47,7 @@ void checkLevel(const GameObject& root, engine::TreeCheck& check) {
     check.error("/components",
                 "a level's root carries the logic that runs it (StandardLevelLogic or a "
                 "bonus level's logic); this one has none");
+  if (const std::string missing = bonuscheck::MissingPart(root); !missing.empty()) check.error("/components", missing);
   for (const Need& n : kNeeds)
     if (const GameObject* actor = findCarrier(root, n.actor); actor && !n.present(root))
       check.error(check.pathOf(*actor), std::string("'") + actor->name + "' carries " + n.actor +

@@ -1,5 +1,7 @@
 #include "game/level/pig_behaviour.h"
 
+#include <algorithm>
+
 #include "engine/anim/animator.h"
 #include "engine/core/haptics.h"
 #include "engine/core/random.h"
@@ -9,6 +11,7 @@
 #include "engine/nav/nav_mesh_agent.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_tweens.h"
+#include "game/bonus/wash_pigs_level_logic.h"
 #include "game/flow/gameplay_manager.h"
 #include "game/level/level_fx.h"
 #include "game/level/pig_look.h"
@@ -27,14 +30,14 @@ void PigBehaviour::Awake() {
   standardPigsScale = tr.localScale();
   agent = gameObject().getComponent<engine::NavMeshAgent>();
   pigsRenderer = gameObject().getComponentInChildren<engine::MeshRenderer>();
-  if (auto* body = pigsRenderer.get()) piglook::shareSkinMaterial(gameObject(), *body);
+  if (auto* body = pigsRenderer.get()) {
+    piglook::shareSkinMaterial(gameObject(), *body);
+    skinParts_ = piglook::skinParts(gameObject(), *body);
+  }
   animator = gameObject().getComponentInChildren<engine::Animator>();
   uiArrowTarget = gameObject().getComponent<engine::OffscreenTarget>();
   changePointAfter = engine::Random::range(2.f, 4.f);
-  if (GameplayManager::currentLevelType == GameplayManager::LevelType::BonusWashPigs && pigsMaterials.size() > 2 &&
-      pigsRenderer) {
-    pigsRenderer->setSharedMaterial(pigsMaterials[2]);
-  }
+  if (GameplayManager::currentLevelType == GameplayManager::LevelType::BonusWashPigs) ShowWashMaterial(2);
   if (pigsCounter == 0) pigsCounter = 1;
   pigsID = pigsCounter;
   pigsCounter += 1;
@@ -151,16 +154,26 @@ void PigBehaviour::PigWasWashed() {
 }
 
 void PigBehaviour::PigWasWashedByHose() {
-  // Two hits: muddy, half-clean, clean.
+  // Two hits: muddy, half-clean, clean. Later hits change nothing.
   currentPigsDirtState += 1;
   if (currentPigsDirtState == 1) {
-    if (pigsMaterials.size() > 1 && pigsRenderer) pigsRenderer->setSharedMaterial(pigsMaterials[1]);
+    ShowWashMaterial(1);
   } else if (currentPigsDirtState == 2) {
-    if (!pigsMaterials.empty() && pigsRenderer) pigsRenderer->setSharedMaterial(pigsMaterials[0]);
+    ShowWashMaterial(0);
+    auto& left = WashPigsLevelLogic::bonusPigs;
+    left.erase(std::remove_if(left.begin(), left.end(), [this](auto& h) { return !h || h.get() == this; }), left.end());
+    if (left.empty())
+      if (auto* gm = GameplayManager::Instance.get()) gm->FinishLevel(true);
   } else {
     return;
   }
   engine::Haptics::lightTap();
+}
+
+void PigBehaviour::ShowWashMaterial(size_t stage) {
+  if (stage >= pigsMaterials.size() || !pigsMaterials[stage]) return;
+  for (auto& h : skinParts_)
+    if (auto* r = h.get()) r->setSharedMaterial(pigsMaterials[stage]);
 }
 
 void PigBehaviour::ChangePigsColor(const engine::Color& c, float delay, float duration,

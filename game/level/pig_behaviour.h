@@ -74,4 +74,7 @@ class PigBehaviour : public engine::Component {
 
  private:
   bool leaderIsBot() const;
+  // Shows wash stage `stage` of pigsMaterials on the body and every part in its colour.
+  void ShowWashMaterial(size_t stage);
+  std::vector<engine::Handle<engine::MeshRenderer>> skinParts_;  // the body first
 };

@@ -401,8 +401,8 @@ TEST_F(AdsTest, RewardedVideoRunsTheCallersActionsByHowItEnds) {
     EXPECT_EQ(adEvents(queued()), (std::vector<std::string>{"video_ads_started:rewarded:start:true",
                                                             "video_ads_available:rewarded:success:true",
                                                             "video_ads_watch:rewarded:" + c.outcome + ":true"}));
-    EXPECT_TRUE(recorder_.social.empty());                             // rewarded forms stay off the social logger
-    EXPECT_TRUE(m->RewardedIsReady());                                 // loaded again after the episode
+    EXPECT_TRUE(recorder_.social.empty());  // rewarded forms stay off the social logger
+    EXPECT_TRUE(m->RewardedIsReady());      // loaded again after the episode
   }
 }
 

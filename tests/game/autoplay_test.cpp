@@ -1,4 +1,4 @@
-// The test player wins every shipped level, headless, within the level's intended time.
+// The test player wins every shipped level, bonus levels too, headless, within the level's intended time.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -30,7 +30,7 @@ std::vector<std::string> shippedLevels() {
   std::ifstream in(std::string(HOGWASH_ASSETS_DIR) + "/settings/gameplay.json");
   const auto settings = nlohmann::json::parse(in);
   std::vector<std::string> out;
-  for (const char* list : {"MainLevelsList", "RandomLevelsList"})
+  for (const char* list : {"MainLevelsList", "RandomLevelsList", "bonusLevel"})
     for (auto& l : settings[list]) out.push_back(l.get<std::string>());
   return out;
 }

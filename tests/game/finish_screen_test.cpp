@@ -53,11 +53,12 @@ class FinishScreenTest : public GameFlowTest {
 
   // The game as it starts: the launch scene (the policy was accepted before) hands
   // over to the gameplay scene, which builds the level of this save record.
-  void start(int levelsComplete = 0) {
+  void start(int levelsComplete = 0, bool previousWasBonus = false) {
     AdSdk::instance().configure(network_, 11);
     auto save = PlayerSavesData::CreateNewSavesData();
     save->playerAcceptedPolicy = true;
     save->levelsComplete = levelsComplete;
+    save->previousWasBonus = previousWasBonus;
     save->currentLevel = levelsComplete;
     SaveSystem::SavePlayer(*save);
     world_->setScenes(engine::Assets::load<engine::BuildSettings>("settings/build.json")->scenes);
@@ -326,7 +327,7 @@ TEST_F(FinishScreenTest, TheRoomButtonSkipsTheInterstitial) {
   for (const Case& c : cases) {
     TearDown();
     SetUp();
-    start(4);
+    start(4, true);  // the bonus level after the fourth win is behind: a standard level
     if (c.room) {
       ASSERT_TRUE(on(ui_->openRoomButton));
       ui_->OpenRoomButton();
@@ -373,7 +374,7 @@ TEST_F(FinishScreenTest, TheFadeKindTakesNoScreenCapture) {
 // safety timer does not run out beneath it and the next level does not load; closing it leaves.
 TEST_F(FinishScreenTest, ALongInterstitialPausesTheGameUntilItCloses) {
   network_.viewer = AdViewer::Person;  // nobody closes the ad
-  start(4);
+  start(4, true);
   finish(true);
   advance(6.1f);
   ui_->NoThanksButton();
@@ -391,7 +392,7 @@ TEST_F(FinishScreenTest, ALongInterstitialPausesTheGameUntilItCloses) {
 // An ad SDK that goes silent (the ad gone, no word of its end) is left after 10 s of play.
 TEST_F(FinishScreenTest, AnInterstitialThatNeverReportsBackIsLeftAfterTenSeconds) {
   network_.viewer = AdViewer::Person;
-  start(4);
+  start(4, true);
   finish(true);
   advance(6.1f);
   ui_->NoThanksButton();
@@ -413,18 +414,19 @@ TEST(FinishScreenProgramTest, FiveAutoplayedLevelsGoThroughTheFinishScreenAndAgr
   const auto r = runProgram("--headless --autoplay --seed 3 --levels 5 --seconds 300 --data-dir " + dir.string());
   ASSERT_EQ(r.status, 0) << r.out;
 
-  // One line per finished level; a win of the L-th level pays 2L + 46.
+  // One line per finished level; a win pays 2L + 46, L the standard levels won so far
+  // (a bonus level does not count among them).
   struct Level {
     bool won;
     int coinsAfter, earned;
   };
   std::vector<Level> levels;
-  const std::regex line(R"(level name=\S+ result=(\w+) time=[0-9.]+ coins=(\d+))");
+  const std::regex line(R"(level name=(\S+) result=(\w+) time=[0-9.]+ coins=(\d+))");
   int wins = 0;
   for (std::sregex_iterator it(r.out.begin(), r.out.end(), line), end; it != end; ++it) {
-    const bool won = (*it)[1] == "win";
-    wins += won;
-    levels.push_back({won, std::stoi((*it)[2]), won ? 2 * wins + 46 : 0});
+    const bool won = (*it)[2] == "win";
+    if (won && (*it)[1].str().rfind("bonus_", 0) != 0) ++wins;
+    levels.push_back({won, std::stoi((*it)[3]), won ? 2 * wins + 46 : 0});
   }
   ASSERT_EQ(levels.size(), 5u) << r.out;
 

@@ -21,9 +21,8 @@
 class GameFlowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("hogwash-flow-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = std::filesystem::temp_directory_path() / ("hogwash-flow-" + std::to_string(::getpid()) + "-" +
+                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir_);
     engine::DataFolder::set(dir_.string());
     SaveSystem::ResetPath();
@@ -47,17 +46,21 @@ class GameFlowTest : public ::testing::Test {
 
   // Builds a gameplay scene as its scene file would, and runs its first frame.
   GameplayManager* startScene(const std::string& settings = "settings/gameplay.json") {
+    return startScene(engine::Assets::load<GameplaySettings>(settings));
+  }
+  GameplayManager* startScene(std::shared_ptr<GameplaySettings> settings) {
     auto& w = *world_;
     for (engine::GameObject* r : std::vector<engine::GameObject*>(w.roots()))
       if (!r->survivesSceneLoad()) w.destroyNow(r);
     if (!AnalyticsManager::Instance) w.create("Analytics")->addComponent<AnalyticsManager>();
-    camera_ = w.create("Main Camera")->addComponent<engine::Camera>();
+    engine::Transform* rig = cameraRig_ ? &w.create("Camera Rig")->transform() : nullptr;
+    camera_ = w.create("Main Camera", rig)->addComponent<engine::Camera>();
     camera_->isMain = true;
     ui_ = w.create("UI")->addComponent<UILogic>();
     engine::GameObject* go = w.create("Game Manager");
     go->setActive(false);
     auto* gm = go->addComponent<GameplayManager>();
-    gm->gameplaySettings = engine::Assets::load<GameplaySettings>(settings);
+    gm->gameplaySettings = std::move(settings);
     gm->audioManagerData = engine::Assets::load<AudioManager>("settings/audio.json");
     gm->aiSettings = engine::Assets::load<AISettings>("settings/ai.json");
     gm->uiLogic = ui_;
@@ -91,6 +94,7 @@ class GameFlowTest : public ::testing::Test {
 
   std::filesystem::path dir_;
   std::unique_ptr<EventRecorder> recorder_;
+  bool cameraRig_ = false;  // the main camera sits on a rig, as in the gameplay scene
   std::unique_ptr<engine::World> world_;
   engine::Camera* camera_ = nullptr;
   UILogic* ui_ = nullptr;

@@ -70,12 +70,12 @@ TEST_F(ProgramTest, CorruptSaveFileStartsOver) {
 TEST_F(ProgramTest, SavesFromTheCrashReportsPlayAndStayInRange) {
   struct Case {
     const char* fixture;
-    int levelsComplete;  // after two won levels
+    int levelsComplete;  // after two won levels, one of them the bonus level on a multiple of four
     bool coinsAtMax;
   } cases[] = {
-      {"current_level_minus_1.json", 14, false}, {"current_level_int_min.json", 14, false},
-      {"current_level_int_max.json", 5, false},  {"counters_at_int_max.json", INT_MAX, true},
-      {"coins_beyond_32_bits.json", 42, false},  {"wrong_types.json", 42, false},
+      {"current_level_minus_1.json", 13, false}, {"current_level_int_min.json", 13, false},
+      {"current_level_int_max.json", 4, false},  {"counters_at_int_max.json", INT_MAX, true},
+      {"coins_beyond_32_bits.json", 41, false},  {"wrong_types.json", 41, false},
   };
   for (auto& c : cases) {
     fs::path data = dir / c.fixture;
@@ -184,7 +184,8 @@ TEST_F(BrokenAssetsTest, CheckAssetsNamesEachMisspeltCallAndDanglingTemplateInOn
       {"anim/clips/pig_run.json", "\"curves\"",
        "\"events\": [ { \"time\": 0.2, \"method\": \"DisablePainterr\" } ], \"curves\"",
        "anim/clips/pig_run.json: /events/0/method: no method \"DisablePainterr\" on the object that plays it "
-       "(templates/pig.json: /components/2; templates/rival.json: /components/3; templates/player.json: /components/2)"},
+       "(templates/pig.json: /components/2; templates/rival.json: /components/3; templates/player.json: "
+       "/components/2)"},
       {"levels/main/level_02.json", "templates/pig.json", "templates/pgi.json",
        "levels/main/level_02.json: /children/6/template: templates/pgi.json: file not found"},
   };
@@ -235,11 +236,13 @@ TEST_F(ProgramTest, ALevelWithRivalsIsLostByAPlayerWhoNeverSteersAndComesBackThe
   const std::string data = (dir / "data").string();
   Result r = runProgram("--headless --seed 1 --ads consent=2 --data-dir " + data + " --seconds 1");
   ASSERT_EQ(r.status, 0) << r.out;
-  // The fifth main level, which brings the first rival, with some coins already won.
+  // The fifth main level, which brings the first rival, with some coins already won and
+  // the bonus level after the fourth win played.
   auto save = nlohmann::ordered_json::parse(slurp(dir / "data" / "savesData.json"));
   save["levelsComplete"] = 4;
   save["currentLevel"] = 4;
   save["coins"] = 37;
+  save["previousWasBonus"] = true;
   std::ofstream(dir / "data" / "savesData.json") << save.dump();
   fs::remove(dir / "data" / "analytics.jsonl");
 
@@ -252,7 +255,11 @@ TEST_F(ProgramTest, ALevelWithRivalsIsLostByAPlayerWhoNeverSteersAndComesBackThe
   EXPECT_EQ(after["levelsComplete"], 4);
   EXPECT_EQ(after["currentLevel"], 4);
 
-  // The next run builds the same level again.
+  // The lost level was not a bonus one, and four wins call for a bonus level: it comes
+  // again first, and after it the same level.
+  r = runProgram("--headless --autoplay --seed 2 --ads consent=2 --levels 1 --seconds 600 --data-dir " + data);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("level name=bonus_wash_pigs result=win"), std::string::npos) << r.out;
   fs::remove(dir / "data" / "analytics.jsonl");
   r = runProgram("--headless --seed 2 --ads consent=2 --seconds 1 --data-dir " + data);
   ASSERT_EQ(r.status, 0) << r.out;

@@ -1,0 +1,83 @@
+// The bonus rhythm in real play: the real program, headless, from a fresh data folder,
+// played by the built-in test player.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <sstream>
+
+#include "tests/support/run_program.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class BonusRhythmTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("hogwash-bonus-" + std::to_string(::getpid()) + "-" +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  // "name result" of every finished level the run printed.
+  static std::vector<std::string> finished(const std::string& out) {
+    std::vector<std::string> v;
+    const std::regex line(R"(level name=(\S+) result=(\w+))");
+    for (std::sregex_iterator it(out.begin(), out.end(), line), end; it != end; ++it)
+      v.push_back((*it)[1].str() + " " + (*it)[2].str());
+    return v;
+  }
+  ProgramResult play(int levels) {
+    // The game-time cap only keeps a stuck run from hanging the suite.
+    return runProgram("--headless --autoplay --seed 1 --seconds 900 --levels " + std::to_string(levels) +
+                      " --data-dir " + dir.string());
+  }
+  nlohmann::json save() const { return nlohmann::json::parse(slurp(dir / "savesData.json")); }
+  fs::path dir;
+};
+
+TEST_F(BonusRhythmTest, AfterFourWinsTheWashLevelComesIsWonAndThePlayGoesOnThroughTheGift) {
+  const auto r = play(6);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(finished(r.out), (std::vector<std::string>{"standard_1 win", "standard_2 win", "standard_3 win",
+                                                       "standard_4 win", "bonus_wash_pigs win", "standard_5 win"}))
+      << r.out;
+
+  // Analytics reports the level as a bonus one, and the gift was offered and opened after it.
+  std::istringstream lines(slurp(dir / "analytics.jsonl"));
+  bool inBonus = false, bonusStart = false, bonusFinish = false, gift = false;
+  for (std::string l; std::getline(lines, l);) {
+    const auto e = nlohmann::json::parse(l);
+    const auto& p = e["params"];
+    if (e["name"] == "level_start") inBonus = p["level_name"] == "bonus_wash_pigs";
+    if (inBonus && e["name"] == "level_start") bonusStart = p["level_type"] == "bonus";
+    if (inBonus && e["name"] == "level_finish") bonusFinish = p["level_type"] == "bonus" && p["result"] == "win";
+    if (inBonus && e["name"] == "video_ads_watch" && p["placement"] == "open_gift") gift = true;
+  }
+  EXPECT_TRUE(bonusStart);
+  EXPECT_TRUE(bonusFinish);
+  EXPECT_TRUE(gift) << "the test player opens the gift after a bonus level";
+
+  const auto s = save();
+  EXPECT_EQ(s["levelsComplete"], 5) << "a bonus level is not a standard level";
+  EXPECT_EQ(s["bonusLevelsComplete"], 1);
+  EXPECT_FALSE(s["previousWasBonus"]);
+}
+
+TEST_F(BonusRhythmTest, TheLevelAfterABonusLevelIsStandardEvenOnTheBonusCount) {
+  auto r = play(5);
+  ASSERT_EQ(r.status, 0) << r.out;
+  ASSERT_EQ(finished(r.out).back(), "bonus_wash_pigs win") << r.out;
+  EXPECT_TRUE(save()["previousWasBonus"]);
+  EXPECT_EQ(save()["levelsComplete"], 4);
+  // Four won standard levels still, but the last one was a bonus: a standard level comes.
+  r = play(1);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(finished(r.out), (std::vector<std::string>{"standard_5 win"})) << r.out;
+  EXPECT_FALSE(save()["previousWasBonus"]);
+}
+
+}  // namespace
