@@ -188,6 +188,12 @@ TEST_F(BrokenAssetsTest, CheckAssetsNamesEachMisspeltCallAndDanglingTemplateInOn
        "/components/2)"},
       {"levels/main/level_02.json", "templates/pig.json", "templates/pgi.json",
        "levels/main/level_02.json: /children/6/template: templates/pgi.json: file not found"},
+      {"levels/bonus/wash_pigs.json", ", {\"ref\": \"Pen Corner C\"}", "",
+       "levels/bonus/wash_pigs.json: /components: the pen needs three markers in "
+       "WashPigsLevelLogic.bonusLevelPigsArea; it has 2"},
+      {"levels/bonus/wash_pigs.json", "{\"type\": \"NavMeshSurface\", \"agentRadius\": 0.35},", "",
+       "levels/bonus/wash_pigs.json: /components: the pigs need a navigation surface (NavMeshSurface) to wander "
+       "on; the level has none"},
   };
   for (auto& c : cases) {
     fs::path copy = breakCopy(c.file, c.from, c.to);
