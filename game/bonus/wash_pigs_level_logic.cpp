@@ -41,8 +41,7 @@ void WashPigsLevelLogic::Awake() {
   }
   ChoosePigs();
 
-  PigBehaviour::bonusLevelPigsArea.clear();
-  for (auto& h : bonusLevelPigsArea) PigBehaviour::bonusLevelPigsArea.push_back(h ? &h->transform() : nullptr);
+  PigBehaviour::bonusLevelPigsArea = bonusLevelPigsArea;
 
   bonusPigs.clear();
   for (PigBehaviour* p : gameObject().getComponentsInChildren<PigBehaviour>()) bonusPigs.emplace_back(p);

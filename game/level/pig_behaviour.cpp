@@ -86,8 +86,8 @@ void PigBehaviour::ChangePigsTargetPosition() {
 Vec3 PigBehaviour::RandomPointInBonusLevel() const {
   if (bonusLevelPigsArea.size() < 3 || !bonusLevelPigsArea[0] || !bonusLevelPigsArea[1] || !bonusLevelPigsArea[2])
     return Vec3(0);
-  const Vec3 a = bonusLevelPigsArea[0]->position(), b = bonusLevelPigsArea[1]->position(),
-             c = bonusLevelPigsArea[2]->position();
+  const Vec3 a = bonusLevelPigsArea[0]->transform().position(), b = bonusLevelPigsArea[1]->transform().position(),
+             c = bonusLevelPigsArea[2]->transform().position();
   return Vec3(engine::Random::range(std::min(a.x, b.x), std::max(a.x, b.x)), 0,
               engine::Random::range(std::min(a.z, c.z), std::max(a.z, c.z)));
 }

@@ -51,7 +51,7 @@ class PigBehaviour : public engine::Component {
   engine::Vec3 standardPigsScale{1};
   engine::Tween punchScaleTween, playersColorChangeTween;
   int currentPigsDirtState = 0;
-  static inline std::vector<engine::Transform*> bonusLevelPigsArea;
+  static inline std::vector<engine::Handle<engine::GameObject>> bonusLevelPigsArea;
 
   void Awake() override;
   void Update() override;

@@ -124,6 +124,24 @@ TEST_F(WashLevelTest, EveryCandidateCanBeChosenAndNoneAlways) {
   }
 }
 
+TEST_F(WashLevelTest, PigsWanderTowardsPointsInsideThePen) {
+  startWash();
+  PigBehaviour* pig = activePigs().front();
+  // The fixture's pen runs from -4 to 4 on both axes, inside a larger walkable ground.
+  float minX = 1e9f, maxX = -1e9f, minZ = 1e9f, maxZ = -1e9f;
+  for (int i = 0; i < 300; ++i) {
+    const Vec3 p = pig->RandomPointInBonusLevel();
+    EXPECT_EQ(p.y, 0.f);
+    minX = std::min(minX, p.x), maxX = std::max(maxX, p.x), minZ = std::min(minZ, p.z), maxZ = std::max(maxZ, p.z);
+  }
+  EXPECT_GE(minX, -4.f);
+  EXPECT_LE(maxX, 4.f);
+  EXPECT_GE(minZ, -4.f);
+  EXPECT_LE(maxZ, 4.f);
+  EXPECT_LT(minX, -3.f) << "the whole width is used";
+  EXPECT_GT(maxZ, 3.f) << "the whole depth is used";
+}
+
 TEST_F(WashLevelTest, TheCameraStaysOnItsRigAndTheStreamAimsAtTheHose) {
   startWash();
   const auto& s = *GameplayManager::Instance->gameplaySettings;
