@@ -51,6 +51,7 @@ int main(int argc, char** argv) {
   cli.add_flag("--autoplay-idle", o.autoplayIdle,
                "the test player taps the interface's controls but never steers (implies --autoplay)");
   cli.add_option("--screenshot", o.screenshot, "write a PNG of the last drawn frame at the end of the run");
+  cli.add_flag("--fps", o.fps, "show the frame rate in the top-left corner");
   cli.add_option("--ads", ads, "ad network simulation settings KEY=VALUE,...");
   cli.add_flag("--offline", offline, "report no network");
   try {

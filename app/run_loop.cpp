@@ -16,6 +16,7 @@
 #include "engine/sdk/analytics_sdk.h"
 #include "engine/ui/atlas.h"
 #include "game/autoplay/test_player.h"
+#include "game/decor/fps_show.h"
 #include "game/flow/gameplay_manager.h"
 
 namespace hogwash {
@@ -86,6 +87,11 @@ int run(const Options& o) {
     if (renderer) renderer->install(world);
     std::unique_ptr<TestPlayer> player;
     if (o.autoplay || o.autoplayIdle) player = std::make_unique<TestPlayer>(world, o.autoplayIdle);
+    if (o.fps) {
+      engine::GameObject* counter = world.create("FPS");
+      counter->addComponent<FPSShow>();
+      world.dontDestroyOnLoad(counter);
+    }
     world.setScenes(build->scenes);
     world.loadSceneNow(build->startScene);
     // A level or scene whose designer data does not load ends the run with its faults.

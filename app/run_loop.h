@@ -18,6 +18,7 @@ struct Options {
   bool checkAssets = false;
   bool autoplay = false;
   bool autoplayIdle = false;  // the test player only taps controls
+  bool fps = false;           // the frame-rate counter in the top-left corner
 };
 
 int run(const Options& o);

@@ -1,0 +1,3 @@
+#include "game/decor/animations_events.h"
+
+HW_COMPONENT(AnimationsEvents);
