@@ -39,16 +39,16 @@ void Timers::update() {
   const double now = Time::time();
   std::erase_if(timers_, [](const Timer& t) { return !t.target; });
   // Fire in due order; callbacks may add or cancel timers, so work from serials.
-  std::vector<std::pair<double, uint64_t>> due;
+  due_.clear();
   for (auto& t : timers_)
-    if (t.due <= now) due.push_back({t.due, t.serial});
-  std::sort(due.begin(), due.end());
-  for (const auto& entry : due) {
-    const uint64_t serial = entry.second;
+    if (t.due <= now) due_.push_back({t.due, t.serial});
+  std::sort(due_.begin(), due_.end());
+  for (size_t i = 0; i < due_.size(); ++i) {
+    const uint64_t serial = due_[i].second;
     auto it = std::find_if(timers_.begin(), timers_.end(), [&](const Timer& t) { return t.serial == serial; });
     if (it == timers_.end()) continue;
     Handle<Component> target = it->target;
-    std::string method = it->method;
+    firing_ = it->method;
     if (it->rate > 0) {
       it->due += it->rate;
       if (it->due <= now) it->due = now + it->rate;  // never fire twice in one frame
@@ -58,7 +58,7 @@ void Timers::update() {
     }
     Component* c = target.get();
     if (!c) continue;
-    guarded("timer", c, [&] { c->invokeMethod(method); });
+    guarded("timer", c, [&] { c->invokeMethod(firing_); });  // timers it starts fire from next frame on
   }
 }
 

@@ -27,6 +27,9 @@ class Timers {
     uint64_t serial;
   };
   std::vector<Timer> timers_;
+  // Scratch of update(), kept so that firing a timer allocates nothing once warm.
+  std::vector<std::pair<double, uint64_t>> due_;
+  std::string firing_;
   uint64_t serial_ = 0;
 };
 

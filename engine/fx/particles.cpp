@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/image.h"
 #include "engine/core/random.h"
 #include "engine/core/registry.h"
 #include "engine/core/time.h"
@@ -49,6 +50,11 @@ void ParticleSystem::reserve() {
 void ParticleSystem::Awake() {
   std::stable_sort(colorOverLifetime.begin(), colorOverLifetime.end(),
                    [](const GradientKey& a, const GradientKey& b) { return a.time < b.time; });
+  // A picture from a file is registered once under its path; every copy draws the same texture.
+  if (texture.empty() && image.image) {
+    if (TextureStore::find(image.path) < 0) TextureStore::add(image.path, image.image);
+    texture.name = image.path;
+  }
   reserve();
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/fields.h"
+#include "engine/core/image_file.h"
 #include "engine/core/object.h"
 
 namespace engine {
@@ -141,6 +142,7 @@ class ParticleSystem : public Component {
   bool playOnAwake = true;
   StopAction stopAction = StopAction::None;
   TextureRef texture;  // particle picture; empty: a soft round dot
+  ImageFile image;     // a picture from a PNG file under assets/, used when no texture is named
   ParticleBlend blend = ParticleBlend::Alpha;
 
   template <class V>
@@ -166,6 +168,7 @@ class ParticleSystem : public Component {
     v("playOnAwake", playOnAwake);
     v("stopAction", stopAction);
     v("texture", texture);
+    v("image", image);
     v("blend", blend);
   }
 

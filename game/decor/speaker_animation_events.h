@@ -17,7 +17,7 @@ class SpeakerAnimationEvents : public engine::Component {
 
   template <class V>
   void reflect(V& v) {
-    v("gameplaySettings", gameplaySettings, engine::kRequired);
+    v("gameplaySettings", gameplaySettings);
     v("fxSpawnPosition", fxSpawnPosition);
     v("fxSpawnRotation", fxSpawnRotation);
   }

@@ -15,7 +15,8 @@ void TowerWindmill::Update() { transform().rotate(engine::Vec3(0, rotationSpeed 
 void TowerWindmill::ChangeRottaionSpeed() {
   const float next = engine::Random::range(kMinSpeed, kMaxSpeed);
   speedTween_.kill();
-  speedTween_ = engine::Tweens::fromTo(this, rotationSpeed, next, 1.5f, [this](float s) {
-                  rotationSpeed = s;
-                }).ease(engine::Ease::InCubic);
+  // Getter and setter hold only `this`, so starting the tween allocates nothing.
+  speedTween_ = engine::Tweens::to(
+                    this, [this] { return rotationSpeed; }, [this](float s) { rotationSpeed = s; }, next, 1.5f)
+                    .ease(engine::Ease::InCubic);
 }

@@ -41,4 +41,17 @@ TEST_F(LevelRulesTest, EachBrokenRuleIsOneLineWithItsPlace) {
   EXPECT_EQ(faultOf("levels/rules_all_kept.json"), "");
 }
 
+TEST_F(LevelRulesTest, APropOrACowsHeadOnTheWrongLayerIsNamedWithItsLayer) {
+  const std::string fault = faultOf("templates/props_on_wrong_layers.json");
+  EXPECT_NE(fault.find("templates/props_on_wrong_layers.json: /children/1: 'Buried Ball' carries DestroyablesLogic on "
+                       "physics layer 9; a prop stands on a layer that meets leaders (10) and pigs (11)"),
+            std::string::npos)
+      << fault;
+  EXPECT_NE(fault.find("templates/props_on_wrong_layers.json: /children/2/children/0: 'Head', the head collider of cow "
+                       "'Cow', is on physics layer 0; cow heads stand on layer 14"),
+            std::string::npos)
+      << fault;
+  EXPECT_EQ(fault.find("Good Ball"), std::string::npos) << fault;
+}
+
 }  // namespace

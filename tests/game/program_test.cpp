@@ -187,7 +187,7 @@ TEST_F(BrokenAssetsTest, CheckAssetsNamesEachMisspeltCallAndDanglingTemplateInOn
        "(templates/pig.json: /components/2; templates/rival.json: /components/3; templates/player.json: "
        "/components/2)"},
       {"levels/main/level_02.json", "templates/pig.json", "templates/pgi.json",
-       "levels/main/level_02.json: /children/6/template: templates/pgi.json: file not found"},
+       "levels/main/level_02.json: /children/5/template: templates/pgi.json: file not found"},
       {"levels/bonus/wash_pigs.json", ", {\"ref\": \"Pen Corner C\"}", "",
        "levels/bonus/wash_pigs.json: /components: the pen needs three markers in "
        "WashPigsLevelLogic.bonusLevelPigsArea; it has 2"},

@@ -305,3 +305,14 @@ TEST_F(PropsTest, TheNearestBucketToTheLeaderTiesKeepingTheEarlierOne) {
   restart();
   EXPECT_TRUE(DestroyablesLogic::allBucketsOnScene.empty());
 }
+
+TEST_F(PropsTest, ARunningLeaderKicksABallInItsWay) {
+  auto* ball = addProp(Type::Ball, Vec3(0, 0.4f, -4.5f));
+  leader()->tapDown = true;
+  leader()->direction = Vec3(0, 0, 1);
+  GameplayManager::currentControlState = GameplayManager::ControlState::TapOn;
+  play(3.f);
+  EXPECT_GT(leader()->transform().position().z, -4.5f) << "the leader reached the ball";
+  EXPECT_FALSE(body(ball).isKinematic);
+  EXPECT_GT(ball->transform().position().z, -4.f);
+}

@@ -10,6 +10,8 @@
 #include "engine/nav/navigation.h"
 #include "engine/physics/physics.h"
 #include "game/level/bot_ai.h"
+#include "game/level/cow_behaviour.h"
+#include "game/level/destroyables_logic.h"
 #include "game/level/farmer_behaviour.h"
 #include "game/level/mud_settings.h"
 #include "game/level/zabor_behaviour.h"
@@ -63,11 +65,16 @@ TEST_F(LevelSteadyState, TheFarmerStrollingAndChasingAllocatesNothingPerFrame) {
   for (auto* b : world_->findObjectsOfType<BotAI>()) world_->destroy(&b->gameObject());
   world_->frame(1.0f / 60.0f);
   // A crowd of five (too few to knock the farmer down) and no free pig left to collect.
-  // Collecting, pools and fences start tweens and effects: they are events, not frames.
+  // Collecting, pools, fences and props start tweens and effects: they are events, not frames.
   for (int i = 0; i < 5; ++i) leader()->MainPlayerCollectPig(pig(i));
   for (size_t i = 5; i < StandardLevelLogic::pigs.size(); ++i) world_->destroy(&pig(static_cast<int>(i))->gameObject());
   for (auto* m : world_->findObjectsOfType<MudSettings>()) world_->destroy(&m->gameObject());
   for (auto* z : world_->findObjectsOfType<ZaborBehaviour>()) world_->destroy(&z->gameObject());
+  for (auto* p : world_->findObjectsOfType<DestroyablesLogic>()) {
+    engine::Transform* placed = &p->transform();  // the prop as the level placed it
+    while (placed->parent() && placed->parent()->parent()) placed = placed->parent();
+    world_->destroy(&placed->gameObject());
+  }
   world_->frame(1.0f / 60.0f);
   level->surfaceAwake->RebuildNavigationSurface();  // without the fences' carved gaps
   leader()->transform().setPosition(Vec3(0, 0, -5));
@@ -90,6 +97,34 @@ TEST_F(LevelSteadyState, TheFarmerStrollingAndChasingAllocatesNothingPerFrame) {
   EXPECT_TRUE(farmer->isChasing()) << "the chase went on all along";
   EXPECT_GT(engine::math::magnitude(farmer->agent->velocity()), 0.5f);
   EXPECT_TRUE(farmer->_animator->getBool(GameplayManager::HASH_ANIM_Run));
+}
+
+TEST_F(LevelSteadyState, ADressedLevelAllocatesNothingPerFrameOnceItsPropsHaveSettled) {
+  engine::Assets::setRoot(HOGWASH_ASSETS_DIR);
+  GameplayManager::debugLevelOverride = engine::Assets::loadTemplate("levels/main/level_18.json");
+  startScene();
+  GameplayManager::debugLevelOverride = nullptr;
+  ASSERT_NE(StandardLevelLogic::_instance.get(), nullptr);
+  // Roaming pigs and rivals meet triggers all along: the props are what is measured here.
+  for (auto* b : world_->findObjectsOfType<BotAI>()) world_->destroy(&b->gameObject());
+  for (auto* p : world_->findObjectsOfType<PigBehaviour>()) world_->destroy(&p->gameObject());
+  world_->frame(1.0f / 60.0f);
+  // Every prop kicked once by a running leader; windmills turn, the speaker puffs notes,
+  // the cows watch the leader and the birds fly over.
+  auto props = world_->findObjectsOfType<DestroyablesLogic>();
+  ASSERT_GE(props.size(), 6u);
+  ASSERT_FALSE(world_->findObjectsOfType<CowBehaviour>().empty());
+  leader()->forwardSpeed = 0.1f;
+  for (auto* p : props) p->OnTriggerEnter(*leader()->getComponent<engine::Collider>());
+  leader()->forwardSpeed = 0;
+  for (int i = 0; i < 60 * 30; ++i) world_->frame(1.0f / 60.0f);  // landed, rolled out, gone to sleep
+
+  alloctest::startCounting();
+  const uint64_t physicsBefore = engine::Physics::libraryAllocations();
+  for (int i = 0; i < 60 * 6; ++i) world_->frame(1.0f / 60.0f);
+  const long ours = alloctest::stopCounting();
+  EXPECT_EQ(ours, 0);
+  EXPECT_EQ(engine::Physics::libraryAllocations() - physicsBefore, 0u);
 }
 
 }  // namespace

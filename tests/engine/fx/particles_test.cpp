@@ -1,11 +1,18 @@
 #include "engine/fx/particles.h"
 
 #include <gtest/gtest.h>
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <new>
 
+#include "engine/core/assets.h"
+#include "engine/core/image.h"
 #include "engine/core/random.h"
 #include "engine/core/world.h"
 
@@ -253,3 +260,29 @@ TEST_F(Particles, RunningSystemsDoNotAllocate) {
 }
 
 }  // namespace
+
+TEST_F(Particles, APictureFromAFileIsOneTextureUnderItsPath) {
+  const auto dir = std::filesystem::temp_directory_path() / ("hogwash-particle-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "fx");
+  const uint8_t px[] = {255, 255, 255, 255, 255, 255, 255, 0, 255, 255, 255, 0, 255, 255, 255, 255};
+  ASSERT_TRUE(stbi_write_png((dir / "fx/dot.png").c_str(), 2, 2, 4, px, 8));
+  std::ofstream(dir / "puff.json") << R"({ "name": "Puff", "components": [
+      { "type": "ParticleSystem", "image": "fx/dot.png", "maxParticles": 4 } ] })";
+  const std::string previous = Assets::root();
+  Assets::setRoot(dir.string());
+  Assets::clearCache();
+  {
+    World world;
+    const Template puff = Assets::loadTemplate("puff.json");
+    auto* a = world.instantiate(puff)->getComponent<ParticleSystem>();
+    auto* b = world.instantiate(puff)->getComponent<ParticleSystem>();
+    EXPECT_EQ(a->texture.name, "fx/dot.png");
+    EXPECT_EQ(b->texture.name, "fx/dot.png");
+    const int id = TextureStore::find("fx/dot.png");
+    ASSERT_GE(id, 0);
+    EXPECT_EQ(TextureStore::get(id)->width, 2);
+  }
+  Assets::setRoot(previous);
+  Assets::clearCache();
+  std::filesystem::remove_all(dir);
+}
