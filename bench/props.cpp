@@ -1,11 +1,12 @@
 // What the props, cows and decorations cost a frame: the most dressed level played headless
 // by the test player, against the same level with its props, cows, windmills, loudspeaker
 // and birds switched off right after set-up. Both are timed in one run; "ratio" is
-// dressed / bare. Headless: simulation only, no drawing.
+// dressed / bare. Headless: simulation only, no drawing. Timed in process CPU time: the
+// machine is shared and wall time carries other programs' load.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <ctime>
 #include <filesystem>
 
 #include "engine/core/assets.h"
@@ -27,7 +28,7 @@ namespace {
 
 constexpr const char* kLevel = "levels/main/level_18.json";  // six props, two cows, windmill, speaker, birds
 constexpr float kFrame = 1.0f / 60.0f;
-constexpr float kMeasured = 20.f;  // game seconds timed per run
+constexpr float kMeasured = 40.f;  // game seconds timed per run, all of them in play
 
 // The object a level placed (its direct child) that holds `c`.
 engine::GameObject& placed(engine::Component* c) {
@@ -46,7 +47,7 @@ int switchOff(engine::World& world) {
   return n;
 }
 
-// Mean wall milliseconds of one frame over kMeasured game seconds of play.
+// Mean CPU milliseconds of one frame over kMeasured game seconds of play.
 double frameMs(bool dressed) {
   const auto dir = std::filesystem::temp_directory_path() / ("hogwash-bench-props-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
@@ -69,12 +70,12 @@ double frameMs(bool dressed) {
     }
     const float start = engine::Time::time();
     int frames = 0;
-    const auto t0 = std::chrono::steady_clock::now();
+    const std::clock_t t0 = std::clock();
     while (engine::Time::time() < start + kMeasured) {
       world.frame(kFrame);
       ++frames;
     }
-    ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / frames;
+    ms = 1000.0 * static_cast<double>(std::clock() - t0) / CLOCKS_PER_SEC / frames;
   }
   GameplayManager::debugLevelOverride = nullptr;
   std::filesystem::remove_all(dir);
@@ -93,7 +94,7 @@ void BM_DressedLevelFrameCost(benchmark::State& state) {
   state.counters["bare_ms"] = bare / n;
   state.counters["ratio"] = bare > 0 ? dressed / bare : 0;
 }
-BENCHMARK(BM_DressedLevelFrameCost)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DressedLevelFrameCost)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

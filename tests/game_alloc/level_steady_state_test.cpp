@@ -105,8 +105,9 @@ TEST_F(LevelSteadyState, ADressedLevelAllocatesNothingPerFrameOnceItsPropsHaveSe
   startScene();
   GameplayManager::debugLevelOverride = nullptr;
   ASSERT_NE(StandardLevelLogic::_instance.get(), nullptr);
-  // Roaming pigs and rivals meet triggers all along: the props are what is measured here.
+  // Roaming pigs, rivals and the farmer meet triggers all along: the props are what is measured here.
   for (auto* b : world_->findObjectsOfType<BotAI>()) world_->destroy(&b->gameObject());
+  for (auto* f : world_->findObjectsOfType<FarmerBehaviour>()) world_->destroy(&f->gameObject());
   for (auto* p : world_->findObjectsOfType<PigBehaviour>()) world_->destroy(&p->gameObject());
   world_->frame(1.0f / 60.0f);
   // Every prop kicked once by a running leader; windmills turn, the speaker puffs notes,
