@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "app/run_loop.h"
+#include "engine/audio/audio.h"
 #include "engine/core/assets.h"
 #include "engine/core/files.h"
 #include "engine/core/log.h"
@@ -44,12 +45,15 @@ int main(int argc, char** argv) {
   cli.add_option("--seconds", o.seconds, "end the run after S seconds of game time")->check(finitePositive);
   cli.add_option("--debug-level", o.debugLevel, "play this level template (path under assets/)");
   cli.add_option("--log", o.logFile, "also write the log to FILE");
+  cli.add_option("--sound-log", o.soundLog, "write a line to FILE for every sound started");
   cli.add_flag("--check-assets", o.checkAssets, "load every asset and report every problem");
   std::string ads;
   bool offline = false;
   cli.add_flag("--autoplay", o.autoplay, "the built-in test player plays");
   cli.add_flag("--autoplay-idle", o.autoplayIdle,
                "the test player taps the interface's controls but never steers (implies --autoplay)");
+  cli.add_option("--autoplay-first-tap", o.autoplayFirstTap,
+                 "the test player first taps, once, the control that calls METHOD (implies --autoplay)");
   cli.add_option("--screenshot", o.screenshot, "write a PNG of the last drawn frame at the end of the run");
   cli.add_flag("--fps", o.fps, "show the frame rate in the top-left corner");
   cli.add_option("--ads", ads, "ad network simulation settings KEY=VALUE,...");
@@ -71,6 +75,10 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "hogwash: %s\n", bad.c_str());
       return 2;
     }
+  if (!o.soundLog.empty() && !engine::Audio::setLogFile(o.soundLog)) {
+    std::fprintf(stderr, "hogwash: --sound-log: cannot write %s: %s\n", o.soundLog.c_str(), std::strerror(errno));
+    return 2;
+  }
   if (const char* dir = std::getenv("HOGWASH_ASSETS_DIR"); dir && *dir) engine::Assets::setRoot(dir);
 
   if (o.checkAssets) {

@@ -2,9 +2,11 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 
+#include "engine/audio/audio.h"
 #include "engine/core/assets.h"
 #include "engine/core/build_settings.h"
 #include "engine/core/log.h"
@@ -24,6 +26,10 @@ namespace hogwash {
 namespace {
 constexpr float kVirtualFrame = 1.0f / 60.0f;
 constexpr double kDefaultHeadlessSeconds = 30.0;
+// How far a virtual clock may run ahead of the sound device, in seconds.
+constexpr double kSoundLead = 0.05;
+// A run that ends by itself lets the sounds already started finish, this long at most.
+constexpr double kRingOutSeconds = 3.0;
 
 // Wall-clock frame times, capped so a stall never becomes one huge step.
 class WallClock {
@@ -43,6 +49,23 @@ class WallClock {
  private:
   std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
 };
+
+// Headless runs are silent. An offscreen run opens a device only when SDL_AUDIODRIVER names
+// one (nobody listens to it otherwise; tests listen through SDL's disk driver).
+void openSound(const engine::Platform& platform) {
+  const char* driver = std::getenv("SDL_AUDIODRIVER");
+  if (platform.videoDriver() == "offscreen" && !(driver && *driver)) return;
+  std::string why;
+  if (!engine::Audio::openDevice(&why)) engine::Log::info("no sound device (" + why + "): playing silently");
+}
+
+// On a virtual clock with a sound device, the game waits for the sound to catch up, so what
+// the device plays lines up with what happened.
+void keepPaceWithSound() {
+  while (engine::Audio::hasDevice() &&
+         engine::Time::realtimeSinceStartup() > engine::Audio::outputSeconds() + kSoundLead)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
 
 // A scene's manager failed to set itself up: the scene would never get going.
 int stopOnFatalError(const std::string& error, engine::Platform* window) {
@@ -79,6 +102,7 @@ int run(const Options& o) {
     renderer->setGroundDecalLook(*engine::Assets::load<engine::GroundDecalLook>("settings/ground_decals.json"));
     // Nobody watches an offscreen run: keep it repeatable and as fast as it can go.
     virtualClock = platform.videoDriver() == "offscreen";
+    openSound(platform);
   }
 
   int exitCode = 0;
@@ -86,7 +110,9 @@ int run(const Options& o) {
     engine::World world;
     if (renderer) renderer->install(world);
     std::unique_ptr<TestPlayer> player;
-    if (o.autoplay || o.autoplayIdle) player = std::make_unique<TestPlayer>(world, o.autoplayIdle);
+    TestPlayer::firstTap = o.autoplayFirstTap;
+    if (o.autoplay || o.autoplayIdle || !o.autoplayFirstTap.empty())
+      player = std::make_unique<TestPlayer>(world, o.autoplayIdle);
     if (o.fps) {
       engine::GameObject* counter = world.create("FPS");
       counter->addComponent<FPSShow>();
@@ -104,6 +130,7 @@ int run(const Options& o) {
 
     const double limit = o.seconds > 0 ? o.seconds : (o.levels > 0 || !virtualClock ? 0 : kDefaultHeadlessSeconds);
     WallClock clock;
+    bool endedByItself = false;
     while (!badData()) {
       if (!world.fatalError().empty()) {
         exitCode = stopOnFatalError(world.fatalError(), renderer ? &platform : nullptr);
@@ -114,9 +141,11 @@ int run(const Options& o) {
       engine::sdk::AnalyticsSdk::instance().sendWhenDue();
       if (renderer) renderer->present();
       if (renderer && !virtualClock) clock.pace();
-      if (limit > 0 && engine::Time::time() >= limit) break;
-      if (o.levels > 0 && finished >= o.levels) break;
+      if (virtualClock) keepPaceWithSound();
+      endedByItself = (limit > 0 && engine::Time::time() >= limit) || (o.levels > 0 && finished >= o.levels);
+      if (endedByItself) break;
     }
+    engine::Audio::closeDevice(endedByItself ? kRingOutSeconds : 0);
     engine::sdk::AnalyticsSdk::instance().sendEventsBuffer();  // nothing queued is lost at exit
     if (!o.screenshot.empty() && exitCode == 0) {
       if (!renderer) {

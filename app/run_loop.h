@@ -14,11 +14,13 @@ struct Options {
   double seconds = 0;
   std::string debugLevel;
   std::string logFile;
+  std::string soundLog;  // a line for every sound started
   std::string screenshot;
   bool checkAssets = false;
   bool autoplay = false;
-  bool autoplayIdle = false;  // the test player only taps controls
-  bool fps = false;           // the frame-rate counter in the top-left corner
+  bool autoplayIdle = false;     // the test player only taps controls
+  bool fps = false;              // the frame-rate counter in the top-left corner
+  std::string autoplayFirstTap;  // a control the test player taps once before the others
 };
 
 int run(const Options& o);

@@ -25,6 +25,7 @@ GENERATORS = [
     "make_finish_ui.py",
     "make_shop_ui.py",
     "make_sprites.py",
+    "make_sounds.py",
 ]
 
 

@@ -144,12 +144,22 @@ start_button = node("Start Button", [rect((0, 0), (1, 1), size=(0, 0)),
         label("Text", "TAP TO PLAY", 124, rect((0, 0), (1, 1), size=(0, 0)), shadow="#00000055", ow=12)]),
 ], active=False)
 
+# The sound switch sits over the full-screen start area, so a tap on it never starts the level.
+SOUND = "Launch Screen/Sound Button"
+sound_button = node("Sound Button", [rect((0, 1), pivot=(0, 1), pos=(50, -50), size=(170, 170)),
+                                     img("button", "#ffb627", raycastTarget=True),
+                                     {"type": "UiButton", "onClick": [{"target": {"ref": SOUND}, "component": "SoundSwitch",
+                                                                       "method": "Toggle"}]},
+                                     {"type": "SoundSwitch", "icon": {"ref": SOUND + "/Icon"}}], [
+    node("Icon", [rect((0.5, 0.5), pos=(0, 6), size=(110, 110)), img("sound_on", preserveAspect=True)])])
+
 launch = node("Launch Screen", [rect((0, 0), (1, 1), size=(0, 0)), SCREEN_GROUP, player()], [
     node("Title", [rect((0.5, 1), pivot=(0.5, 1), pos=(0, -150), size=(1000, 260))], [
         node("Pig", [rect((0.5, 1), pos=(0, -20), size=(150, 150)), img("pig", preserveAspect=True)]),
         label("Name", "HOGWASH", 170, rect((0.5, 0), pivot=(0.5, 0), pos=(0, -110), size=(1000, 220)),
               color="#ff8fb1", outline="#7a2e4acc", ow=16, shadow="#00000044")]),
     start_button,
+    sound_button,
 ], active=False)
 
 def corner_button(name, side, icon, text):

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Draws the game's interface icons (star, coin, lock, video, gift, pig, farmer, check) and writes
-them as 128 x 128 RGBA PNG files to assets/sprites/. assets/sprites/sheet.json, edited by hand,
-names them for the interface and numbers them for <sprite=N> in rich text.
+"""Draws the game's interface icons (star, coin, lock, video, gift, pig, farmer, check, sound on
+and off) and writes them as 128 x 128 RGBA PNG files to assets/sprites/. assets/sprites/sheet.json,
+edited by hand, names them for the interface and numbers them for <sprite=N> in rich text.
 
 Each icon is a stack of shapes given by signed distance functions (pixels, negative inside),
 filled with anti-aliased edges and "over" compositing: a soft drop shadow, a dark outline, the
@@ -264,8 +264,34 @@ def paint_check(g):
     g.outlined(sd, vgrad(20, hexc(0x1fb85a), 110, hexc(0x6ef08f)), hexc(0x0d5c2a), 5)
 
 
+def wave_arc(c, r, w, k=1.1):
+    """A ring of radius r and half-width w, kept to a wedge opening to the right (|dy| < k dx)."""
+    ring = circle(c, r)
+    norm = math.sqrt(1 + k * k)
+    return lambda x, y: max(abs(ring(x, y)) - w, (abs(y - c[1]) - k * (x - c[0])) / norm)
+
+
+def speaker():
+    return union(box((24, 64), (12, 15), 3), poly([(36, 79), (68, 106), (68, 22), (36, 49)], 3))
+
+
+def paint_sound_on(g):
+    waves = union(wave_arc((62, 64), 26, 5.5), wave_arc((62, 64), 46, 5.5))
+    g.shadow(union(speaker(), waves))
+    g.outlined(waves, hexc(0xffffff), INK, 4)
+    g.outlined(speaker(), vgrad(20, hexc(0xe6e9f2), 108, hexc(0xffffff)), INK, 4)
+
+
+def paint_sound_off(g):
+    cross = union(segment((80, 44), (116, 84), 7), segment((80, 84), (116, 44), 7))
+    g.shadow(union(speaker(), cross))
+    g.outlined(speaker(), vgrad(20, hexc(0xe6e9f2), 108, hexc(0xffffff)), INK, 4)
+    g.outlined(cross, vgrad(40, hexc(0xd9283f), 90, hexc(0xff5468)), hexc(0x7a1024), 4)
+
+
 ICONS = [("star", paint_star), ("coin", paint_coin), ("lock", paint_lock), ("video", paint_video),
-         ("gift", paint_gift), ("pig", paint_pig), ("farmer", paint_farmer), ("check", paint_check)]
+         ("gift", paint_gift), ("pig", paint_pig), ("farmer", paint_farmer), ("check", paint_check),
+         ("sound_on", paint_sound_on), ("sound_off", paint_sound_off)]
 
 
 # ---- PNG ----

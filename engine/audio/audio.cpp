@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -29,7 +30,7 @@ struct Clip {
 
 struct Voice {
   int id;
-  double end;
+  double start, end;
   float level;  // the voice's peak: clip peak times gain
   int priority;
 };
@@ -47,7 +48,7 @@ struct State {
   AudioMix mix;
   bool muted = false;
   std::map<std::string, int> ids;
-  std::vector<Clip> clips;
+  std::deque<Clip> clips;  // stays put as it grows: the last played sound points into it
   std::vector<Voice> voices;  // oldest first
   Music music;
   std::optional<PlayedSound> last;
@@ -65,7 +66,7 @@ State& S() {
 
 void writeLog(const char* what, const std::string& name, double at, float gain) {
   if (!S().log) return;
-  std::fprintf(S().log, "%.4f %.3f %s %s %.3f\n", at, Time::time(), what, name.c_str(), gain);
+  std::fprintf(S().log, "%.6f %.3f %s %s %.3f\n", at, Time::time(), what, name.c_str(), gain);
   std::fflush(S().log);
 }
 
@@ -99,9 +100,10 @@ float musicLevel(double now) {
   return m.peak * m.volume;
 }
 
+// Also forgets voices "from the future": a new world's clock starts again at 0.
 void forgetFinished(double now) {
   auto& v = S().voices;
-  v.erase(std::remove_if(v.begin(), v.end(), [&](const Voice& x) { return x.end <= now; }), v.end());
+  v.erase(std::remove_if(v.begin(), v.end(), [&](const Voice& x) { return x.end <= now || x.start > now; }), v.end());
 }
 
 // Stops the oldest voices of lower or equal priority until a voice of `level` fits; false,
@@ -198,7 +200,7 @@ bool Audio::play(const SoundRef& ref, const SoundPlay& how) {
   if (id < 0) return false;
   Clip& c = s.clips[id];
   const double now = s.out->seconds();
-  if (how.cooldown > 0 && now - c.lastStart < how.cooldown) return false;
+  if (how.cooldown > 0 && now >= c.lastStart && now - c.lastStart < how.cooldown) return false;
   float gain = std::clamp(how.volume, 0.0f, 1.0f);
   if (how.at)
     if (const Camera* cam = Camera::main()) gain *= distanceGain(math::distance(*how.at, cam->transform().position()));
@@ -208,10 +210,10 @@ bool Audio::play(const SoundRef& ref, const SoundPlay& how) {
   if (!makeRoom(level, how.priority, now)) return false;
   const int voice = s.out->start(id, gain);
   if (voice < 0) return false;
-  s.voices.push_back({voice, now + c.seconds, level, how.priority});
+  s.voices.push_back({voice, now, now + c.seconds, level, how.priority});
   c.lastStart = now;
   ++c.plays;
-  s.last = PlayedSound{c.name, now, gain};
+  s.last = PlayedSound{c.name, now, gain};  // no copy of the name: nothing allocates per sound
   writeLog("play", c.name, now, gain);
   return true;
 }

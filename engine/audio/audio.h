@@ -18,6 +18,7 @@
 //
 // Clips are 16-bit PCM WAV files named by their path under the asset folder, read once.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -42,7 +43,7 @@ struct AudioMix {
 
 // One started voice, as the mixing rules saw it.
 struct PlayedSound {
-  std::string clip;
+  std::string_view clip;
   double outputSeconds;  // where it starts in the output stream
   float gain;            // volume times distance fall-off
 };

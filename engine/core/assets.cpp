@@ -318,6 +318,14 @@ std::string Assets::resolve(const std::string& rel) {
   return (fs::path(cache().root) / p).string();
 }
 
+bool assetFileExists(const std::string& relative) {
+  try {
+    return fs::is_regular_file(Assets::resolve(relative));
+  } catch (const AssetError&) {
+    return false;
+  }
+}
+
 const Json& Assets::readJson(const std::string& path) {
   auto& c = cache();
   if (auto it = c.json.find(path); it != c.json.end()) return it->second;

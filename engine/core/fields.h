@@ -215,10 +215,21 @@ struct ReadValue<Quat> {
 };
 
 template <class R>
-requires std::is_same_v<R, TextureRef> || std::is_same_v<R, SpriteRef> || std::is_same_v<R, SoundRef>
+requires std::is_same_v<R, TextureRef> || std::is_same_v<R, SpriteRef>
 struct ReadValue<R> {
   static void apply(FieldReader& r, const Json& j, R& f, const std::string& p) {
     if (r.expect(j.is_string(), p, "a name")) f.name = j.get<std::string>();
+  }
+};
+// Whether a file lies under the asset folder (assets.cpp).
+bool assetFileExists(const std::string& relative);
+// Sounds are files under the asset folder: one that is not there is a fault of the data.
+template <>
+struct ReadValue<SoundRef> {
+  static void apply(FieldReader& r, const Json& j, SoundRef& f, const std::string& p) {
+    if (!r.expect(j.is_string(), p, "a sound file under assets/")) return;
+    f.name = j.get<std::string>();
+    if (!f.name.empty() && !assetFileExists(f.name)) r.context().error(p, "no sound file " + f.name);
   }
 };
 

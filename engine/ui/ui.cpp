@@ -475,6 +475,7 @@ Color UiButton::currentTint() const {
 }
 
 void UiButton::click() {
+  if (onAnyClick) guarded("onAnyClick", this, onAnyClick);
   auto calls = onClick;
   for (auto& c : calls) c.invoke();
   auto fns = listeners_;

@@ -246,6 +246,8 @@ class UiButton : public Component {
   bool isPressed() const { return pressed_ && inside_; }
   Color currentTint() const;
   void click();  // what a completed press does
+  // Runs before the calls of every button's click (a tap sound, say).
+  static inline std::function<void()> onAnyClick;
   void checkCalls(TreeCheck& check) const { engine::checkCalls(onClick, "/onClick", check); }
 
  private:

@@ -12,6 +12,7 @@
 #include "engine/core/world.h"
 #include "engine/sdk/web.h"
 #include "engine/ui/ui_tweens.h"
+#include "game/flow/audio_manager.h"
 #include "game/flow/gameplay_manager.h"
 #include "game/ui/ui_logic.h"
 
@@ -330,6 +331,7 @@ bool AnalyticsManager::TryShow(const AdFlow& f) {
   if (!sdk.isReady(f.kind, unit)) return false;
   SendStarted(f);
   sdk.show(f.kind, unit);
+  Sounds::AdBreak(true);
   this->*f.lastShown = engine::Time::time();
   return true;
 }
@@ -338,6 +340,7 @@ bool AnalyticsManager::TryShow(const AdFlow& f) {
 void AnalyticsManager::EndShow(const AdFlow& f, size_t ending) {
   const AdFlow::Ending& e = f.endings[ending];
   SendWatch(f, e.result);
+  if (e.event != AdEvent::ReceivedReward) Sounds::AdBreak(false);
   int& token = this->*e.token;
   AdSdk::instance().unsubscribe(token);
   token = 0;

@@ -78,7 +78,12 @@ const std::vector<std::string>& TestPlayer::controls() {
   static const std::vector<std::string> declining = {"AcceptButton",   "StartGameplayButton", "OpenGiftButton",
                                                      "NoThanksButton", "ReloadSceneButton",   "BackToGameplayButton"};
   const PlayerSavesData* saves = GameplayManager::playerSavesData.get();
-  return saves && saves->levelsComplete % 3 == 0 ? claiming : declining;
+  const auto& usual = saves && saves->levelsComplete % 3 == 0 ? claiming : declining;
+  if (firstTap.empty()) return usual;
+  static std::vector<std::string> first;
+  first = {firstTap};
+  first.insert(first.end(), usual.begin(), usual.end());
+  return first;
 }
 
 TestPlayer::TestPlayer(engine::World& world, bool idle) : world_(world), idle_(idle) {
@@ -149,6 +154,7 @@ bool TestPlayer::tapControl() {
   if (!best || now() - seenSince_ < kSettleSeconds || now() < nextTapTime_) return best != nullptr;
   releaseHand();
   wash_.release();
+  if (bestRank == 0) firstTap.clear();  // a pending first tap ranks above everything
   engine::SyntheticPointer::press(bestAt);
   tapAt_ = bestAt;
   tapping_ = true;

@@ -26,6 +26,9 @@ class TestPlayer {
 
   // Controls it taps, by the method they call, most wanted first.
   static const std::vector<std::string>& controls();
+  // A control it taps once before any other, named by the method it calls (a test that turns
+  // the sound off, say); empty once tapped.
+  static inline std::string firstTap;
 
   // What it is heading for (for tests and the log).
   enum class Goal { None, Pig, Mud, Paint, Unstick };

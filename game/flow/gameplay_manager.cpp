@@ -111,6 +111,7 @@ void GameplayManager::Awake() {
   currentControlState = ControlState::TapOff;
   startSceneTime = engine::Time::time();
   audioManagerData->SoundsON = playerSavesData->audio;
+  audioManagerData->ApplySoundsON();
 
   if (debugLevelOverride) {
     currentLevelType = LevelTypeOf(*debugLevelOverride, currentLevelType);
@@ -262,6 +263,10 @@ void GameplayManager::FinishLevel(bool winOrLose) {
   }
   SavePlayer();
 
+  if (winOrLose)
+    Sounds::Play("win");
+  else
+    audioManagerData->GameOverSound(mainCamera ? mainCamera->transform().position() : engine::Vec3(0));
   if (uiLogic) uiLogic->startRoutine(uiLogic->_FinishLevelUI(winOrLose, coins));
   if (winOrLose && konfetiFX) konfetiFX->setActive(true);
   if (onLevelFinished) onLevelFinished(*this, winOrLose, coins);

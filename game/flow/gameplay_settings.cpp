@@ -6,7 +6,6 @@
 
 HW_ASSET(GameplaySettings);
 HW_ASSET(AISettings);
-HW_ASSET(AudioManager);
 
 std::array<GameplaySettings::FXAndWeight, 10> GameplaySettings::GetParticlesTemplates() const {
   return {{{collectPigFX, 2},
@@ -27,8 +26,4 @@ void SceneColors::Set() {
   } else {
     engine::Log::info("Gameplay Settings -> Warning! Something gone wrong!");
   }
-}
-
-void AudioManager::GameOverSound(const engine::Vec3& /*position*/) {
-  if (SoundsON && !gameOver.empty()) ++gameOverPlays;
 }

@@ -7,6 +7,7 @@
 #include "engine/core/assets.h"
 #include "engine/core/fields.h"
 #include "engine/core/resource.h"
+#include "game/flow/audio_manager.h"
 
 struct SceneColors {
   engine::TextureRef Icon;  // the designer-view mark; green for the active preset
@@ -163,18 +164,4 @@ struct AISettings {
     v("aggressiveBotAcceleration", aggressiveBotAcceleration);
     v("aggressiveBotRotationSpeed", aggressiveBotRotationSpeed);
   }
-};
-
-struct AudioManager {
-  bool SoundsON = true;
-  engine::SoundRef gameOver;
-
-  template <class V>
-  void reflect(V& v) {
-    v("SoundsON", SoundsON);
-    v("gameOver", gameOver);
-  }
-  // Plays the game-over sound once at a world position when sound is on.
-  void GameOverSound(const engine::Vec3& position);
-  int gameOverPlays = 0;  // counted on the desktop until the mixer lands
 };

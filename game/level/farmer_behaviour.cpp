@@ -1,3 +1,4 @@
+#include "game/flow/audio_manager.h"
 #include "game/level/farmer_behaviour.h"
 
 #include <algorithm>
@@ -154,6 +155,7 @@ void FarmerBehaviour::FarmerFalledDown(PlayerBehaviour* leader) {
     Vec3 at = player ? (here + player->position()) * 0.5f : here;
     at.y = 0.5f;
     levelfx::spawn(gameplaySettings->farmerFallDownFX, at);
+    Sounds::Play("farmerFall", at);
   }
 }
 
@@ -193,6 +195,7 @@ void FarmerBehaviour::SetTarget() {
     a->acceleration = angryFarmerAcceleration;
   }
   FadeWarning(1);
+  Sounds::Play("farmerShout", transform().position());
   if (auto* arrow = arrowIndicator.get()) arrow->setEnabled(true);
 }
 
@@ -223,6 +226,7 @@ void FarmerBehaviour::FarmerWashesAnimation() {
   if (auto* a = agent.get()) a->stop();
   ResetTarget();
   if (gameplaySettings) levelfx::spawn(gameplaySettings->waterFX, transform().position() + transform().forward() * 2.f);
+  Sounds::Play("waterThrow", transform().position());
   if (auto* anim = _animator.get()) {
     anim->setBool(GameplayManager::HASH_ANIM_Run, false);
     anim->setTrigger(GameplayManager::HASH_ANIM_Throwing);

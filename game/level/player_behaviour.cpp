@@ -1,3 +1,4 @@
+#include "game/flow/audio_manager.h"
 #include "game/level/player_behaviour.h"
 
 #include <algorithm>
@@ -187,6 +188,7 @@ void PlayerBehaviour::MainPlayerCollectPig(PigBehaviour* pig) {
       if (gameplaySettings)
         levelfx::spawn(gameplaySettings->stealPigFX, pig->transform().position() + Vec3(0, 0.5f, 0));
       if (uiLogic) uiLogic->PlayerHasStolenAPig(playerIsBot);
+      Sounds::Play("pigStolen", pig->transform().position());
       other->reassignSlots();
     }
     collectedPigs.emplace_back(pig);
@@ -205,6 +207,7 @@ void PlayerBehaviour::MainPlayerCollectPig(PigBehaviour* pig) {
   reassignSlots();
   if (uiLogic) uiLogic->ChangeCollectedPigsCount();
   if (gameplaySettings) levelfx::spawn(gameplaySettings->collectPigFX, pig->transform().position());
+  Sounds::Play("pigCollected", pig->transform().position());
   if (!playerIsBot) engine::Haptics::lightTap();
 }
 
@@ -240,6 +243,7 @@ void PlayerBehaviour::PlayerTriggeredMud(MudSettings* mud) {
     });
   }
   levelfx::spawn(s.pigPaintFX, transform().position());
+  Sounds::Play("mudSplash", transform().position());
   if (auto* ps = getInMudParticles.get()) ps->play();
   engine::Haptics::lightTap();
 }
@@ -331,6 +335,7 @@ void PlayerBehaviour::PlayerTriggeredZabor(ZaborBehaviour* fence, engine::Collid
     }
   }
   if (gameplaySettings) levelfx::spawn(gameplaySettings->pigHitZaborFX, here + transform().forward() * 1.75f);
+  Sounds::Play(fence->broken ? "fenceBreak" : "fenceShake", fencePos);
   engine::Haptics::lightTap();
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/core/world.h"
 #include "engine/fx/line_renderer.h"
+#include "game/flow/audio_manager.h"
 #include "game/flow/gameplay_manager.h"
 #include "game/level/progress_detection.h"
 #include "game/level/standard_level_logic.h"
@@ -59,6 +60,7 @@ void StandardLevelLogic::SpawnDirt(Vec3 pigPosition, bool bot, int pigsID) {
   }
   ProgressDetection::CompletePoint(pigPosition, bot);
   PaintPointWithLineRenderer(pigPosition, pigsID);
+  Sounds::Play("trailSquelch", pigPosition);
 }
 
 void StandardLevelLogic::PaintPointWithLineRenderer(const Vec3& point, int pigsId) {

@@ -1,3 +1,4 @@
+#include "game/flow/audio_manager.h"
 #include "game/ui/ui_logic.h"
 
 #include <string>
@@ -137,7 +138,10 @@ engine::Routine UILogic::_TapToStartUI() {
   }
 }
 
-void UILogic::ShowStartGameplayTimer() { setActive(startGameplayTimer, true); }
+void UILogic::ShowStartGameplayTimer() {
+  setActive(startGameplayTimer, true);
+  Sounds::Countdown(*this);
+}
 
 // ---- Level progress ----
 

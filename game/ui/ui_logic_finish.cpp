@@ -12,6 +12,7 @@
 #include "engine/ui/ui.h"
 #include "engine/ui/ui_tweens.h"
 #include "game/ads/analytics_manager.h"
+#include "game/flow/audio_manager.h"
 #include "game/flow/gameplay_manager.h"
 #include "game/flow/scenes_transition.h"
 #include "game/flow/vornel_extensions.h"
@@ -127,6 +128,7 @@ engine::Routine UILogic::_ShowStandardFinishScreen(bool winOrLose) {
                                                if (self) self->ChangeEarnedCoins(v);
                                              })
                           .delay(kCountDelay)
+                          .onComplete([] { Sounds::Play("coinBurst"); })
                           .ease(engine::Ease::InCubic);
   claimDelay_.kill();
   claimDelay_ = engine::Tweens::delayedCall(
@@ -148,7 +150,10 @@ engine::Routine UILogic::_ShowStandardFinishScreen(bool winOrLose) {
                        .realTime();
 }
 
-void UILogic::ChangeEarnedCoins(float value) { setText(earnedCoinsText, coinsLabel(engine::math::roundToInt(value))); }
+void UILogic::ChangeEarnedCoins(float value) {
+  setText(earnedCoinsText, coinsLabel(engine::math::roundToInt(value)));
+  Sounds::Play("coinTick");
+}
 
 void UILogic::showNoThanks() {
   setText(noThanksButtonText, "No thanks");
@@ -195,6 +200,7 @@ void UILogic::OnReceivedClaimX3Event() {
   GameplayManager::SavePlayer();
   earnedCoinsTween_.kill();  // a count still running must not write over the tripled sum
   setText(earnedCoinsText, coinsLabel(3 * earnedMoney));
+  Sounds::Play("coinBurst");
 }
 
 void UILogic::OnClaimX3Hide() { setText(noThanksButtonText, "Continue"); }
@@ -239,6 +245,7 @@ void UILogic::OnReceivedOpenGiftEvent() {
     setActive(rewardedCoinsGM, true);
     setText(rewardedCoinsText, plusLabel(3 * earnedMoney, " <size=100><sprite=1>"));
     if (s) s->coins = engine::math::addSaturated(s->coins, 3 * earnedMoney);
+    Sounds::Play("coinBurst");
   }
   GameplayManager::SavePlayer();
 }
