@@ -48,7 +48,7 @@ struct State {
   AudioMix mix;
   bool muted = false;
   std::map<std::string, int> ids;
-  std::deque<Clip> clips;  // stays put as it grows: the last played sound points into it
+  std::deque<Clip> clips;     // stays put as it grows: the last played sound points into it
   std::vector<Voice> voices;  // oldest first
   Music music;
   std::optional<PlayedSound> last;
@@ -208,13 +208,14 @@ bool Audio::play(const SoundRef& ref, const SoundPlay& how) {
   const float level = c.peak * gain;
   forgetFinished(now);
   if (!makeRoom(level, how.priority, now)) return false;
-  const int voice = s.out->start(id, gain);
+  double at = now;
+  const int voice = s.out->start(id, gain, at);
   if (voice < 0) return false;
-  s.voices.push_back({voice, now, now + c.seconds, level, how.priority});
-  c.lastStart = now;
+  s.voices.push_back({voice, at, at + c.seconds, level, how.priority});
+  c.lastStart = at;
   ++c.plays;
-  s.last = PlayedSound{c.name, now, gain};  // no copy of the name: nothing allocates per sound
-  writeLog("play", c.name, now, gain);
+  s.last = PlayedSound{c.name, at, gain};  // no copy of the name: nothing allocates per sound
+  writeLog("play", c.name, at, gain);
   return true;
 }
 

@@ -10,8 +10,9 @@ class AudioOutput {
   virtual ~AudioOutput() = default;
   // Prepares a clip for playing; false when the output cannot use the file.
   virtual bool load(int clip, const std::string& path, std::string* error) = 0;
-  // Starts a clip at a gain (0..1) on a free voice; the voice's number, or -1.
-  virtual int start(int clip, float gain) = 0;
+  // Starts a clip at a gain (0..1) on a free voice; the voice's number, or -1. `at` gets the
+  // output clock's reading where the clip's first sample plays.
+  virtual int start(int clip, float gain, double& at) = 0;
   virtual void stop(int voice) = 0;
   virtual void stopAll() = 0;
   virtual bool loadMusic(const std::string& path, std::string* error) = 0;

@@ -39,6 +39,9 @@ class MixerOutput : public AudioOutput {
       return false;
     }
     opened_ = true;
+    // SDL_mixer does not say which device it opened: it is the one open device.
+    for (SDL_AudioDeviceID id = 1; id < 64 && !device_; ++id)
+      if (SDL_GetAudioDeviceStatus(id) != SDL_AUDIO_STOPPED) device_ = id;
     setVoices(voices);
     Mix_SetPostMix(&MixerOutput::countFrames, this);
     return true;
@@ -51,16 +54,21 @@ class MixerOutput : public AudioOutput {
     return true;
   }
 
-  int start(int clip, float gain) override {
+  int start(int clip, float gain, double& at) override {
     auto it = chunks_.find(clip);
     if (it == chunks_.end()) return -1;
-    // Pick the channel first, so its volume is set before it plays a sample.
-    for (int ch = 0; ch < voices_; ++ch)
+    // Holding the device between reading the clock and starting: the clip's first sample is the
+    // first of the next buffer, which begins where the clock stands.
+    SDL_LockAudioDevice(device_);
+    int voice = -1;
+    for (int ch = 0; ch < voices_ && voice < 0; ++ch)
       if (!Mix_Playing(ch)) {
-        Mix_Volume(ch, mixVolume(gain));
-        return Mix_PlayChannel(ch, it->second, 0);
+        Mix_Volume(ch, mixVolume(gain));  // before it plays a sample
+        voice = Mix_PlayChannel(ch, it->second, 0);
       }
-    return -1;
+    at = seconds();
+    SDL_UnlockAudioDevice(device_);
+    return voice;
   }
   void stop(int voice) override { Mix_HaltChannel(voice); }
   void stopAll() override { Mix_HaltChannel(-1); }
@@ -103,6 +111,7 @@ class MixerOutput : public AudioOutput {
   Mix_Music* music_ = nullptr;
   int voices_ = 0;
   bool opened_ = false;
+  SDL_AudioDeviceID device_ = 0;
   std::atomic<long long> frames_{0};
 };
 }  // namespace

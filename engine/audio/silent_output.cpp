@@ -8,7 +8,10 @@ namespace {
 class SilentOutput : public AudioOutput {
  public:
   bool load(int, const std::string&, std::string*) override { return true; }
-  int start(int, float) override { return next_++; }
+  int start(int, float, double& at) override {
+    at = seconds();
+    return next_++;
+  }
   void stop(int) override {}
   void stopAll() override {}
   bool loadMusic(const std::string&, std::string*) override { return true; }

@@ -63,8 +63,8 @@ struct GameplaySettings {
   engine::Template hoseTemplate;
   engine::Template showMudDirectionTemplate;
   engine::Template dirtLineRenderer;
-  engine::Template collectPigFX, pigGetInMudFX, pigHitZaborFX, dustFX, waterFX, farmerFallDownFX, pigPaintFX,
-      featherFX, speakerFX, stealPigFX;
+  engine::Template collectPigFX, pigGetInMudFX, pigHitZaborFX, dustFX, waterFX, farmerFallDownFX, pigPaintFX, featherFX,
+      speakerFX, stealPigFX;
   // Scene colours
   std::vector<SceneColors> sceneColors;
   // Finish texts

@@ -1,4 +1,3 @@
-#include "game/flow/audio_manager.h"
 #include "game/level/farmer_behaviour.h"
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include "engine/nav/nav_mesh_agent.h"
 #include "engine/physics/collider.h"
 #include "engine/render/mesh_renderer.h"
+#include "game/flow/audio_manager.h"
 #include "game/flow/gameplay_manager.h"
 #include "game/level/level_fx.h"
 #include "game/level/pig_behaviour.h"

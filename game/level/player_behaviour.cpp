@@ -1,4 +1,3 @@
-#include "game/flow/audio_manager.h"
 #include "game/level/player_behaviour.h"
 
 #include <algorithm>
@@ -17,6 +16,7 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_tweens.h"
+#include "game/flow/audio_manager.h"
 #include "game/flow/gameplay_manager.h"
 #include "game/level/bot_ai.h"
 #include "game/level/level_fx.h"

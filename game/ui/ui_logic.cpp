@@ -1,4 +1,3 @@
-#include "game/flow/audio_manager.h"
 #include "game/ui/ui_logic.h"
 
 #include <string>
@@ -9,6 +8,7 @@
 #include "engine/core/registry.h"
 #include "engine/ui/ui.h"
 #include "engine/ui/ui_tweens.h"
+#include "game/flow/audio_manager.h"
 #include "game/flow/gameplay_manager.h"
 #include "game/level/main_player_settings.h"
 #include "game/level/player_behaviour.h"

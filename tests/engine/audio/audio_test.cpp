@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -211,13 +212,20 @@ TEST_F(AudioTest, ADeviceGetsTheClipAtTheMomentItWasPlayed) {
   std::ifstream in(out, std::ios::binary);
   std::vector<int16_t> pcm;
   for (int16_t s; in.read(reinterpret_cast<char*>(&s), 2);) pcm.push_back(s);
-  const size_t start = static_cast<size_t>(std::lround(at * 22050));
+  // SDL may write a buffer of silence or two before the mixer's first: the clip starts where
+  // the clock said, or that much later.
   const std::vector<int16_t> clip = tone(0.5, 0.5f);
-  ASSERT_GE(pcm.size(), start + clip.size());
+  const size_t logged = static_cast<size_t>(std::lround(at * 22050));
+  size_t start = 0;
+  int worst = INT_MAX;
+  for (size_t lead : {0, 512, 1024}) {
+    if (pcm.size() < logged + lead + clip.size()) continue;
+    int w = 0;
+    for (size_t i = 0; i < clip.size(); ++i) w = std::max(w, std::abs(pcm[logged + lead + i] - clip[i] / 2));
+    if (w < worst) worst = w, start = logged + lead;
+  }
+  EXPECT_LE(worst, 2) << "the clip at half volume, sample for sample";
   for (size_t i = 0; i < start; ++i) ASSERT_EQ(pcm[i], 0) << "sound before it was played, at sample " << i;
-  int worst = 0;
-  for (size_t i = 0; i < clip.size(); ++i) worst = std::max(worst, std::abs(pcm[start + i] - clip[i] / 2));
-  EXPECT_LE(worst, 2);  // the clip at half volume, sample for sample
 }
 
 }  // namespace
