@@ -73,9 +73,11 @@ class SoundProgramTest : public ::testing::Test {
                           (dir / "data").string() + " " + args,
                       "HOGWASH_ASSETS_DIR=" + (dir / "assets").string() + " " + env);
   }
-  // An offscreen window with SDL's disk driver standing in for the sound card.
+  // An offscreen window with SDL's disk driver standing in for the sound card. The system's GL
+  // driver keeps allocations past exit (leak checks of the sound device are in test_audio).
   std::string diskDevice() const {
-    return "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + (dir / "device.raw").string();
+    return "SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" +
+           (dir / "device.raw").string();
   }
   fs::path dir;
 };
