@@ -5,6 +5,7 @@
 #include "engine/core/tween.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
+#include "game/flow/audio_manager.h"
 #include "game/flow/gameplay_manager.h"
 #include "game/flow/gameplay_settings.h"
 #include "game/level/cow_behaviour.h"
@@ -51,6 +52,7 @@ void DestroyablesLogic::React(const PlayerBehaviour* leader, const Vec3& from) {
   auto* rb = _rigidbody.get();
   if (rb) rb->isKinematic = false;
   const Vec3 here = transform().position();
+  Sounds::Play("propHit", here);
   switch (_type) {
     case Type::Ball: {
       Vec3 d = here - from;
