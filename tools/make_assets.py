@@ -25,6 +25,8 @@ GENERATORS = [
     "make_finish_ui.py",
     "make_shop_ui.py",
     "make_sprites.py",
+    "make_room_models.py",
+    "make_room_ui.py",
 ]
 
 
