@@ -26,6 +26,8 @@ GENERATORS = [
     "make_shop_ui.py",
     "make_sprites.py",
     "make_sounds.py",
+    "make_room_models.py",
+    "make_room_ui.py",
 ]
 
 

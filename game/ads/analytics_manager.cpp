@@ -14,6 +14,7 @@
 #include "engine/ui/ui_tweens.h"
 #include "game/flow/audio_manager.h"
 #include "game/flow/gameplay_manager.h"
+#include "game/ui/pigs_room_manager.h"
 #include "game/ui/ui_logic.h"
 
 HW_COMPONENT(AnalyticsManager);
@@ -240,8 +241,7 @@ bool AnalyticsManager::RewardedIsReady() const { return AdSdk::instance().isRewa
 void AnalyticsManager::NotifyRewardedReady() {
   if (GameplayManager* gm = GameplayManager::Instance.get())
     if (UILogic* ui = gm->uiLogic.get()) ui->RewardedAdsIsReady();
-  // The pigs' room arrives later and hooks in until then.
-  if (RewardedAdsIdReadyHook) RewardedAdsIdReadyHook();
+  if (PigsRoomManager* room = PigsRoomManager::Instance.get()) room->RewardedAdsIdReady();
 }
 
 void AnalyticsManager::ShowRewardedAndInvokeCallbacks(const std::string& placement, Action _onRewardRecieved,

@@ -40,10 +40,6 @@ class AnalyticsManager : public engine::Component {
     m("LoadRewardedAd", &AnalyticsManager::LoadRewardedAd);
   }
 
-  // Until the pigs' room offers its "rewarded video ready" call, it hooks in here; the
-  // one call site is NotifyRewardedReady().
-  static inline std::function<void()> RewardedAdsIdReadyHook;
-
   // The scene cannot go on without it: a failure to set up ends the run.
   bool essential() const override { return true; }
   void Awake() override;

@@ -11,6 +11,7 @@
 #include "engine/physics/collider.h"
 #include "engine/ui/ui.h"
 #include "game/autoplay/keep_away_from_farmers.h"
+#include "game/autoplay/room_play.h"
 #include "game/flow/gameplay_manager.h"
 #include "game/level/mud_settings.h"
 #include "game/level/pig_behaviour.h"
@@ -69,24 +70,35 @@ bool reachable(engine::GameObject& go, Vec2& at) {
 }  // namespace
 
 const std::vector<std::string>& TestPlayer::controls() {
+  // In the pigs' room its visit decides.
+  static std::vector<std::string> room;
+  if (RoomPlay::controls(room)) return room;
   // On the finish screen it opens every gift it is offered, and it claims the tripled
   // coins when the level it just completed (the number the title shows) is a multiple
-  // of three; otherwise it declines. A dimmed offer (no video) is never tapped.
-  static const std::vector<std::string> claiming = {"AcceptButton",        "StartGameplayButton", "OpenGiftButton",
-                                                    "ClaimX3Button",       "NoThanksButton",      "ReloadSceneButton",
-                                                    "BackToGameplayButton"};
-  static const std::vector<std::string> declining = {"AcceptButton",   "StartGameplayButton", "OpenGiftButton",
-                                                     "NoThanksButton", "ReloadSceneButton",   "BackToGameplayButton"};
+  // of three; otherwise it declines. A dimmed offer (no video) is never tapped. On a
+  // start screen it looks into the room when that is worth it.
+  static const std::vector<std::string> claiming = {"AcceptButton",  "StartGameplayButton", "OpenGiftButton",
+                                                    "ClaimX3Button", "NoThanksButton",      "ReloadSceneButton"};
+  static const std::vector<std::string> declining = {"AcceptButton", "StartGameplayButton", "OpenGiftButton",
+                                                     "NoThanksButton", "ReloadSceneButton"};
+  static std::vector<std::string> visiting;
   const PlayerSavesData* saves = GameplayManager::playerSavesData.get();
   const auto& usual = saves && saves->levelsComplete % 3 == 0 ? claiming : declining;
-  if (firstTap.empty()) return usual;
+  const std::vector<std::string>* base = &usual;
+  if (saves && RoomPlay::wantsRoom(saves->coins)) {
+    visiting = usual;
+    visiting.insert(visiting.begin() + 1, "OpenRoomButton");  // before the start screen's own tap
+    base = &visiting;
+  }
+  if (firstTap.empty()) return *base;
   static std::vector<std::string> first;
   first = {firstTap};
-  first.insert(first.end(), usual.begin(), usual.end());
+  first.insert(first.end(), base->begin(), base->end());
   return first;
 }
 
 TestPlayer::TestPlayer(engine::World& world, bool idle) : world_(world), idle_(idle) {
+  RoomPlay::reset(!idle);
   // Decide at the end of each frame what the finger does in the next one.
   hook_ = world_.addHook(engine::Phase::EndOfFrame, [this] { think(); });
 }

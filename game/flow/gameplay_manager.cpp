@@ -45,7 +45,11 @@ std::shared_ptr<PlayerSavesData> GameplayManager::GetPlayersSaves(SavesDebug* de
     if (skins.empty()) skins.push_back({true, true});
     while (static_cast<int>(skins.size()) < PlayerSavesData::kSkinCount) skins.push_back({false, false});
   }
-  if (!data->roomItemsPurchased) data->roomItemsPurchased = std::vector<bool>(PlayerSavesData::kRoomItemCount, false);
+  // One entry per room item: a short list is padded with unbought items and entries
+  // past the last item are dropped, so every scene indexes it safely and the next
+  // save writes it whole.
+  if (!data->roomItemsPurchased) data->roomItemsPurchased.emplace();
+  data->roomItemsPurchased->resize(PlayerSavesData::kRoomItemCount, false);
   if (debug) debug->savesData = data;
   return data;
 }

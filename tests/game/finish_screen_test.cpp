@@ -13,7 +13,7 @@
 #include "engine/sdk/ad_sdk.h"
 #include "engine/ui/ui.h"
 #include "game/flow/scenes_transition.h"
-#include "game/ui/room_placeholder.h"
+#include "game/ui/pigs_room_manager.h"
 #include "game_flow_fixture.h"
 #include "tests/support/run_program.h"
 
@@ -248,14 +248,16 @@ TEST_F(FinishScreenTest, AfterABonusLevelTheGiftWindowLeadsToTheBonusTitleThenTo
   ui_->NoThanksButton();
   ASSERT_TRUE(sceneChangesWithin(1.0f));
   EXPECT_EQ(world_->activeScene(), kRoom) << "after a bonus level comes the meta scene";
-  auto* room = world_->findObjectOfType<RoomPlaceholder>();
+  PigsRoomManager* room = PigsRoomManager::Instance.get();
   ASSERT_NE(room, nullptr);
 
-  // The placeholder room leads back to the farm on a tap, once the arriving strips are gone.
-  advance(1.2f);
-  engine::SyntheticPointer::press({270, 300});
+  // The room's exit control, shown once the room has settled, leads back to the farm.
+  advance(1.6f);
+  ASSERT_TRUE(on(room->exitButton));
+  const engine::Vec2 exit = room->exitButton->getComponent<engine::UiRect>()->screenRect().center();
+  engine::SyntheticPointer::press(exit);
   advance(0.05f);
-  engine::SyntheticPointer::release({270, 300});
+  engine::SyntheticPointer::release(exit);
   ASSERT_TRUE(sceneChangesWithin(0.5f));
   EXPECT_EQ(world_->activeScene(), kGameplay);
 }
@@ -415,20 +417,51 @@ TEST(FinishScreenProgramTest, FiveAutoplayedLevelsGoThroughTheFinishScreenAndAgr
   ASSERT_EQ(r.status, 0) << r.out;
 
   // One line per finished level; a win pays 2L + 46, L the standard levels won so far
-  // (a bonus level does not count among them).
+  // (a bonus level does not count among them). Between levels the test player may look into
+  // the pigs' room, which reports each opening, purchase and free-coins reward with the
+  // balance after it.
   struct Level {
     bool won;
     int coinsAfter, earned;
+    int roomChange = 0;  // coins spent in (negative) or given by the room before this level
+    std::vector<int> roomBalances;
   };
-  std::vector<Level> levels;
-  const std::regex line(R"(level name=(\S+) result=(\w+) time=[0-9.]+ coins=(\d+))");
-  int wins = 0;
+  std::vector<Level> levels(1);
+  const std::regex line(
+      R"((?:level name=(\S+) result=(\w+) time=[0-9.]+ coins=(\d+))|(?:pigs' room: bought .+ for (\d+) coins, (\d+) left)|)"
+      R"((?:pigs' room: (\d+) free coins, (\d+) now)|(pigs' room: opened))");
+  // A room reached from the start screen's room button builds the level once more on the way
+  // back; the room that follows a bonus level stands in for the next level's scene.
+  int wins = 0, roomVisits = 0, buttonVisits = 0, bought = 0;
+  bool afterBonus = false;
   for (std::sregex_iterator it(r.out.begin(), r.out.end(), line), end; it != end; ++it) {
-    const bool won = (*it)[2] == "win";
-    if (won && (*it)[1].str().rfind("bonus_", 0) != 0) ++wins;
-    levels.push_back({won, std::stoi((*it)[3]), won ? 2 * wins + 46 : 0});
+    const auto& m = *it;
+    Level& next = levels.back();
+    if (m[1].matched) {
+      const bool won = m[2] == "win", bonus = m[1].str().rfind("bonus_", 0) == 0;
+      if (won && !bonus) ++wins;
+      afterBonus = bonus;
+      next.won = won;
+      next.coinsAfter = std::stoi(m[3]);
+      next.earned = won ? 2 * wins + 46 : 0;
+      levels.emplace_back();
+    } else if (m[4].matched) {
+      next.roomChange -= std::stoi(m[4]);
+      next.roomBalances.push_back(std::stoi(m[5]));
+      ++bought;
+    } else if (m[6].matched) {
+      next.roomChange += std::stoi(m[6]);
+      next.roomBalances.push_back(std::stoi(m[7]));
+    } else {
+      ++roomVisits;
+      buttonVisits += !afterBonus;
+      afterBonus = false;
+    }
   }
+  levels.pop_back();
   ASSERT_EQ(levels.size(), 5u) << r.out;
+  EXPECT_GE(roomVisits, 1) << "the test player looks into the room once it has coins\n" << r.out;
+  EXPECT_GE(bought, 1) << "and buys what it can afford\n" << r.out;
 
   // Claims x3 seen by analytics, per level (between one level's finish and the next start).
   std::vector<int> claims(levels.size(), 0);
@@ -445,12 +478,19 @@ TEST(FinishScreenProgramTest, FiveAutoplayedLevelsGoThroughTheFinishScreenAndAgr
     if (e["name"] == "video_ads_watch" && p.value("placement", "") == "claim_x3" && p.value("result", "") == "watched")
       ++claims.at(static_cast<size_t>(finished - 1));
   }
-  EXPECT_EQ(startEvents, 5);
+  EXPECT_EQ(startEvents, 5 + buttonVisits);
   EXPECT_EQ(finishEvents, 5);
   int claimed = 0;
   int expected = 0;
   for (size_t k = 0; k < levels.size(); ++k) {
-    expected += levels[k].earned;
+    // The room's balances follow from what came before it.
+    int balance = expected;
+    for (int b : levels[k].roomBalances) EXPECT_GE(b, 0);
+    balance += levels[k].roomChange;
+    if (!levels[k].roomBalances.empty()) {
+      EXPECT_EQ(levels[k].roomBalances.back(), balance) << "before level " << k + 1;
+    }
+    expected = balance + levels[k].earned;
     EXPECT_EQ(levels[k].coinsAfter, expected) << "level " << k + 1 << "\n" << r.out;
     EXPECT_LE(claims[k], 1);
     if (claims[k]) {
@@ -464,8 +504,11 @@ TEST(FinishScreenProgramTest, FiveAutoplayedLevelsGoThroughTheFinishScreenAndAgr
 
   const auto save = nlohmann::json::parse(slurp(dir / "savesData.json"));
   EXPECT_EQ(save["levelsComplete"], wins);
-  EXPECT_EQ(save["level_count"], 5);
+  EXPECT_EQ(save["level_count"], 5 + buttonVisits) << r.out;
   EXPECT_EQ(save["coins"], expected);
+  int inRoom = 0;
+  for (const auto& b : save["roomItemsPurchased"]) inRoom += b.get<bool>();
+  EXPECT_EQ(inRoom, bought);
   fs::remove_all(dir);
 }
 

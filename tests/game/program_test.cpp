@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <sstream>
 
 #include "engine/core/files.h"
@@ -87,9 +88,15 @@ TEST_F(ProgramTest, SavesFromTheCrashReportsPlayAndStayInRange) {
     EXPECT_EQ(j["levelsComplete"], c.levelsComplete) << c.fixture << ": " << r.out;
     EXPECT_GE(j["currentLevel"].get<int>(), 0) << c.fixture;
     EXPECT_GE(j["level_count"].get<int>(), 0) << c.fixture;
-    if (c.coinsAtMax)
-      EXPECT_EQ(j["coins"], INT_MAX) << c.fixture;
-    else
+    if (c.coinsAtMax) {
+      // Rewards saturate; only what the test player spent in the pigs' room brings the balance down.
+      long long spent = 0;
+      const std::regex bought(R"(pigs' room: bought .+ for (\d+) coins)");
+      for (std::sregex_iterator it(r.out.begin(), r.out.end(), bought), end; it != end; ++it)
+        spent += std::stoll((*it)[1]);
+      EXPECT_LE(j["coins"].get<long long>(), INT_MAX) << c.fixture;
+      EXPECT_GE(j["coins"].get<long long>(), INT_MAX - spent) << c.fixture << ": " << r.out;
+    } else
       EXPECT_GT(j["coins"].get<int>(), 0) << c.fixture;
   }
 }

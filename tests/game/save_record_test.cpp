@@ -92,9 +92,10 @@ TEST_F(SaveRecordTest, RepairOfPartialFiles) {
       {R"({"shopUnlockSaves":[],"audio":true})", 12, true, 10, true},
       // Five entries are kept (the first locked here) and 7 locked ones added.
       {R"({"shopUnlockSaves":[{"unlocked":false,"wasDressed":false},{},{},{},{}]})", 12, false, 10, false},
-      // Thirteen entries stay thirteen; a short room array keeps its length.
-      {R"({"shopUnlockSaves":[{},{},{},{},{},{},{},{},{},{},{},{},{}],"roomItemsPurchased":[true]})", 13, false, 1,
+      // Thirteen entries stay thirteen; the room array holds one entry per room item.
+      {R"({"shopUnlockSaves":[{},{},{},{},{},{},{},{},{},{},{},{},{}],"roomItemsPurchased":[true]})", 13, false, 10,
        false},
+      {R"({"roomItemsPurchased":[true,true,true,true,true,true,true,true,true,true,true,true]})", 12, true, 10, false},
       // Keys from another version are ignored.
       {R"({"coins":5,"someFutureKey":{"x":1}})", 12, true, 10, false},
   };

@@ -101,9 +101,10 @@ TEST_F(SoundProgramTest, TheSoundSwitchTogglesSavesAndSurvivesARestart) {
   EXPECT_EQ(plays(readSoundLog(log), "sounds/win.wav"), 0);
   EXPECT_FALSE(audioSaved(dir / "data"));
 
-  // Turned on again, the crowd is heard at once.
+  // Turned on again, the crowd is heard (after the test player's first look into the room,
+  // which the won level's coins now pay for).
   fs::remove(log);
-  r = run("--headless --autoplay-first-tap Toggle --seconds 5 --sound-log " + log);
+  r = run("--headless --autoplay-first-tap Toggle --seconds 40 --sound-log " + log);
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_TRUE(audioSaved(dir / "data"));
   EXPECT_GT(plays(readSoundLog(log), "sounds/pig_collected.wav"), 0);
