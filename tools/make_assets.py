@@ -28,6 +28,7 @@ GENERATORS = [
     "make_sounds.py",
     "make_room_models.py",
     "make_room_ui.py",
+    "make_sheep_level.py",
 ]
 
 

@@ -12,6 +12,7 @@
 #include "engine/ui/ui.h"
 #include "game/autoplay/keep_away_from_farmers.h"
 #include "game/autoplay/room_play.h"
+#include "game/bonus/collect_sheeps_level_logic.h"
 #include "game/flow/gameplay_manager.h"
 #include "game/level/mud_settings.h"
 #include "game/level/pig_behaviour.h"
@@ -119,6 +120,7 @@ void TestPlayer::think() {
   }
   if (tapControl()) return;
   if (wash_.play()) return;
+  if (auto* sheep = CollectSheepsLevelLogic::_instance.get()) return herd(*sheep);
   auto* level = StandardLevelLogic::_instance.get();
   auto* leader = level ? level->mainPlayerBehaviour.get() : nullptr;
   const bool playing = GameplayManager::currentControlState == GameplayManager::ControlState::TapOn;
@@ -286,14 +288,17 @@ void TestPlayer::steer(StandardLevelLogic& level, PlayerBehaviour& leader) {
   Vec3 dir = target - here;
   dir.y = 0;
   if (m::magnitude(dir) < 1e-3f) return;
+  dragAlong(m::normalized(dir));
+}
+
+void TestPlayer::dragAlong(const Vec3& dir) {
   const Vec2 anchor(engine::Screen::width() * 0.5f, engine::Screen::height() * 0.4f);
-  const Vec2 at = anchor + dragFor(m::normalized(dir));
   if (!holding_) {
     engine::SyntheticPointer::press(anchor);
     holding_ = true;
     return;
   }
-  engine::SyntheticPointer::moveTo(at);
+  engine::SyntheticPointer::moveTo(anchor + dragFor(dir));
 }
 
 // The screen offset from the drag's anchor that steers along a world direction: the

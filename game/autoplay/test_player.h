@@ -3,6 +3,7 @@
 // interface's controls and steers the leader with drags, choosing targets from
 // what is on the field, as a bot would: the nearest free pig, then mud, then
 // unpainted ground.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ class GameObject;
 }  // namespace engine
 class PlayerBehaviour;
 class StandardLevelLogic;
+class CollectSheepsLevelLogic;
 
 class TestPlayer {
  public:
@@ -31,7 +33,7 @@ class TestPlayer {
   static inline std::string firstTap;
 
   // What it is heading for (for tests and the log).
-  enum class Goal { None, Pig, Mud, Paint, Unstick };
+  enum class Goal { None, Pig, Mud, Paint, Unstick, Herd };
   Goal goal() const { return goal_; }
 
  private:
@@ -40,7 +42,14 @@ class TestPlayer {
   void steer(StandardLevelLogic& level, PlayerBehaviour& leader);
   bool chooseTarget(StandardLevelLogic& level, PlayerBehaviour& leader, engine::Vec3& target);
   engine::Vec2 dragFor(const engine::Vec3& worldDirection) const;
+  // Holds the finger down and drags it to steer along a world direction (shorter runs slower).
+  void dragAlong(const engine::Vec3& worldDirection);
   void releaseHand();
+  // The collect-the-sheep level: herds one sheep at a time from behind into the barn
+  // (test_player_sheep.cpp).
+  struct Herd;
+  void herd(CollectSheepsLevelLogic& level);
+  std::shared_ptr<Herd> herd_;
 
   struct Patch {
     engine::Vec2 sum{0};

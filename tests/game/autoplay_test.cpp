@@ -14,9 +14,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A level alone should take well under a minute; against rivals, under two.
+// A level alone should take well under a minute; against rivals, or herding a flock, under two.
 constexpr double kIntendedSeconds = 60;
 constexpr double kIntendedSecondsWithRivals = 120;
+constexpr double kIntendedSecondsBonus = 120;
 constexpr int kSeeds = 5, kWinsNeeded = 2;
 
 bool hasRivals(const std::string& level) {
@@ -40,7 +41,8 @@ class AutoplayTest : public ::testing::TestWithParam<std::string> {};
 // Alone the test player wins every time; against rivals it must win with two of the seeds 1-5.
 TEST_P(AutoplayTest, WinsTheLevelInItsIntendedTime) {
   const bool rivals = hasRivals(GetParam());
-  const double intended = rivals ? kIntendedSecondsWithRivals : kIntendedSeconds;
+  const bool bonus = GetParam().rfind("levels/bonus/", 0) == 0;
+  const double intended = rivals ? kIntendedSecondsWithRivals : bonus ? kIntendedSecondsBonus : kIntendedSeconds;
   const fs::path dir = fs::temp_directory_path() / ("hogwash-autoplay-" + std::to_string(::getpid()));
   int wins = 0;
   std::string runs;

@@ -22,14 +22,15 @@ class BonusRhythmTest : public ::testing::Test {
     fs::remove_all(dir);
   }
   void TearDown() override { fs::remove_all(dir); }
-  // "name result" of every finished level the run printed.
+  // "name result" of every finished level the run printed; any kind of bonus level is "bonus".
   static std::vector<std::string> finished(const std::string& out) {
     std::vector<std::string> v;
     const std::regex line(R"(level name=(\S+) result=(\w+))");
     for (std::sregex_iterator it(out.begin(), out.end(), line), end; it != end; ++it)
-      v.push_back((*it)[1].str() + " " + (*it)[2].str());
+      v.push_back((isBonus((*it)[1].str()) ? "bonus" : (*it)[1].str()) + " " + (*it)[2].str());
     return v;
   }
+  static bool isBonus(const std::string& levelName) { return levelName.rfind("bonus_", 0) == 0; }
   ProgramResult play(int levels) {
     // The game-time cap only keeps a stuck run from hanging the suite.
     return runProgram("--headless --autoplay --seed 1 --seconds 900 --levels " + std::to_string(levels) +
@@ -39,11 +40,11 @@ class BonusRhythmTest : public ::testing::Test {
   fs::path dir;
 };
 
-TEST_F(BonusRhythmTest, AfterFourWinsTheWashLevelComesIsWonAndThePlayGoesOnThroughTheGift) {
+TEST_F(BonusRhythmTest, AfterFourWinsABonusLevelComesIsWonAndThePlayGoesOnThroughTheGift) {
   const auto r = play(6);
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(finished(r.out), (std::vector<std::string>{"standard_1 win", "standard_2 win", "standard_3 win",
-                                                       "standard_4 win", "bonus_wash_pigs win", "standard_5 win"}))
+                                                       "standard_4 win", "bonus win", "standard_5 win"}))
       << r.out;
 
   // Analytics reports the level as a bonus one, and the gift was offered and opened after it.
@@ -52,7 +53,7 @@ TEST_F(BonusRhythmTest, AfterFourWinsTheWashLevelComesIsWonAndThePlayGoesOnThrou
   for (std::string l; std::getline(lines, l);) {
     const auto e = nlohmann::json::parse(l);
     const auto& p = e["params"];
-    if (e["name"] == "level_start") inBonus = p["level_name"] == "bonus_wash_pigs";
+    if (e["name"] == "level_start") inBonus = isBonus(p["level_name"].get<std::string>());
     if (inBonus && e["name"] == "level_start") bonusStart = p["level_type"] == "bonus";
     if (inBonus && e["name"] == "level_finish") bonusFinish = p["level_type"] == "bonus" && p["result"] == "win";
     if (inBonus && e["name"] == "video_ads_watch" && p["placement"] == "open_gift") gift = true;
@@ -70,7 +71,7 @@ TEST_F(BonusRhythmTest, AfterFourWinsTheWashLevelComesIsWonAndThePlayGoesOnThrou
 TEST_F(BonusRhythmTest, TheLevelAfterABonusLevelIsStandardEvenOnTheBonusCount) {
   auto r = play(5);
   ASSERT_EQ(r.status, 0) << r.out;
-  ASSERT_EQ(finished(r.out).back(), "bonus_wash_pigs win") << r.out;
+  ASSERT_EQ(finished(r.out).back(), "bonus win") << r.out;
   EXPECT_TRUE(save()["previousWasBonus"]);
   EXPECT_EQ(save()["levelsComplete"], 4);
   // Four won standard levels still, but the last one was a bonus: a standard level comes.

@@ -31,6 +31,16 @@ TEST_F(LevelRulesTest, EachBrokenRuleIsOneLineWithItsPlace) {
       {"levels/rules_farmer_without_surface.json",
        "levels/rules_farmer_without_surface.json: /children/0: 'Farmer' carries FarmerBehaviour, so the level needs "
        "a navigation surface (NavMeshSurface); it has none"},
+      // A sheep level without what its kind needs, at its logic.
+      {"levels/rules_sheep_without_surface.json",
+       "levels/rules_sheep_without_surface.json: /components: the sheep need a navigation surface (NavMeshSurface)"},
+      {"levels/rules_sheep_without_barn.json",
+       "levels/rules_sheep_without_barn.json: /components: the sheep need a barn: CollectSheepsLevelLogic.barn is not "
+       "set"},
+      // The barn's floor off the navigation layer: the sheep could never get in.
+      {"levels/rules_sheep_barn_off_the_ground.json",
+       "levels/rules_sheep_barn_off_the_ground.json: /components: the barn area (x -3.45 to 4.3, z 18.8 to 26) has no "
+       "walkable ground"},
   };
   for (auto& c : cases) {
     std::string fault = faultOf(c.level);
@@ -39,6 +49,7 @@ TEST_F(LevelRulesTest, EachBrokenRuleIsOneLineWithItsPlace) {
   }
   // An inactive big pool still counts: levels switch parts on as they play.
   EXPECT_EQ(faultOf("levels/rules_all_kept.json"), "");
+  EXPECT_EQ(faultOf("levels/bonus_sheep.json"), "");
 }
 
 TEST_F(LevelRulesTest, APropOrACowsHeadOnTheWrongLayerIsNamedWithItsLayer) {
