@@ -107,6 +107,7 @@ void TestPlayer::think() {
   }
   if (tapControl()) return;
   if (wash_.play()) return;
+  if (!idle_ && room_.play(holding_)) return;
   auto* level = StandardLevelLogic::_instance.get();
   auto* leader = level ? level->mainPlayerBehaviour.get() : nullptr;
   const bool playing = GameplayManager::currentControlState == GameplayManager::ControlState::TapOn;
@@ -274,7 +275,7 @@ void TestPlayer::steer(StandardLevelLogic& level, PlayerBehaviour& leader) {
   Vec3 dir = target - here;
   dir.y = 0;
   if (m::magnitude(dir) < 1e-3f) return;
-  const Vec2 anchor(engine::Screen::width() * 0.5f, engine::Screen::height() * 0.4f);
+  const Vec2 anchor = dragAnchor();
   const Vec2 at = anchor + dragFor(m::normalized(dir));
   if (!holding_) {
     engine::SyntheticPointer::press(anchor);
@@ -284,12 +285,13 @@ void TestPlayer::steer(StandardLevelLogic& level, PlayerBehaviour& leader) {
   engine::SyntheticPointer::moveTo(at);
 }
 
-// The screen offset from the drag's anchor that steers along a world direction: the
-// touch plane's mapping is linear, so two probes give it.
-Vec2 TestPlayer::dragFor(const Vec3& dir) const {
+Vec2 TestPlayer::dragAnchor() { return Vec2(engine::Screen::width() * 0.5f, engine::Screen::height() * 0.4f); }
+
+// The touch plane's mapping is linear, so two probes give it.
+Vec2 TestPlayer::dragFor(const Vec3& dir) {
   auto* cam = engine::Camera::main();
   if (!cam) return Vec2(0);
-  const Vec2 anchor(engine::Screen::width() * 0.5f, engine::Screen::height() * 0.4f);
+  const Vec2 anchor = dragAnchor();
   const auto onPlane = [&](Vec2 s) {
     Vec3 w = cam->screenToWorldPoint(Vec3(s.x, s.y, 1.f));
     return Vec2(w.x, w.z);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
+#include "game/autoplay/room_play.h"
 #include "game/autoplay/wash_play.h"
 
 namespace engine {
@@ -30,6 +31,11 @@ class TestPlayer {
   // the sound off, say); empty once tapped.
   static inline std::string firstTap;
 
+  // Where a steering drag starts, and the screen offset from there that steers along a
+  // world direction (a unit vector runs at a little over full speed).
+  static engine::Vec2 dragAnchor();
+  static engine::Vec2 dragFor(const engine::Vec3& worldDirection);
+
   // What it is heading for (for tests and the log).
   enum class Goal { None, Pig, Mud, Paint, Unstick };
   Goal goal() const { return goal_; }
@@ -39,7 +45,6 @@ class TestPlayer {
   bool tapControl();
   void steer(StandardLevelLogic& level, PlayerBehaviour& leader);
   bool chooseTarget(StandardLevelLogic& level, PlayerBehaviour& leader, engine::Vec3& target);
-  engine::Vec2 dragFor(const engine::Vec3& worldDirection) const;
   void releaseHand();
 
   struct Patch {
@@ -62,4 +67,5 @@ class TestPlayer {
   float unstickUntil_ = 0;
   engine::Vec3 unstickTarget_{0};
   WashPlay wash_;  // the hand in the wash-the-pigs level
+  RoomPlay room_;  // steering in the destroy-the-room level
 };

@@ -31,6 +31,12 @@ TEST_F(LevelRulesTest, EachBrokenRuleIsOneLineWithItsPlace) {
       {"levels/rules_farmer_without_surface.json",
        "levels/rules_farmer_without_surface.json: /children/0: 'Farmer' carries FarmerBehaviour, so the level needs "
        "a navigation surface (NavMeshSurface); it has none"},
+      {"levels/rules_room_without_surface.json",
+       "levels/rules_room_without_surface.json: 'ROOM RULES 1' carries RoomLevelLogic, so the level needs a "
+       "navigation surface (NavMeshSurface); it has none"},
+      {"levels/rules_room_without_furniture.json",
+       "levels/rules_room_without_furniture.json: 'ROOM RULES 2' carries RoomLevelLogic, so the level needs "
+       "furniture to smash (RoomObjects); it has none"},
   };
   for (auto& c : cases) {
     std::string fault = faultOf(c.level);
