@@ -26,6 +26,7 @@ GENERATORS = [
     "make_shop_ui.py",
     "make_sprites.py",
     "make_sounds.py",
+    "make_room_furniture.py",
 ]
 
 

@@ -23,11 +23,11 @@ using engine::Vec3;
 namespace m = engine::math;
 
 namespace {
-constexpr float kLeaderTurnRate = 30;      // as the standard level's leader
+constexpr float kLeaderTurnRate = 30;  // as the standard level's leader
 constexpr float kLeaderAcceleration = 0.3f;
-constexpr float kRestSpeed = 0.08f;        // m/s (and rad/s): below this a thrown part is still
-constexpr float kRestSeconds = 0.5f;       // still this long, it sleeps
-constexpr float kHighlightDelay = 3.f;     // seconds before the last piece is highlighted
+constexpr float kRestSpeed = 0.08f;     // m/s (and rad/s): below this a thrown part is still
+constexpr float kRestSeconds = 0.5f;    // still this long, it sleeps
+constexpr float kHighlightDelay = 3.f;  // seconds before the last piece is highlighted
 }  // namespace
 
 void RoomLevelLogic::Awake() {
@@ -160,11 +160,13 @@ void RoomLevelLogic::WatchThrownPieces() {
 }
 
 int RoomLevelLogic::flyingPieces() const {
-  return static_cast<int>(std::count_if(thrown_.begin(), thrown_.end(), [](const Thrown& t) { return t.body && !t.asleep; }));
+  return static_cast<int>(
+      std::count_if(thrown_.begin(), thrown_.end(), [](const Thrown& t) { return t.body && !t.asleep; }));
 }
 
 int RoomLevelLogic::restingPieces() const {
-  return static_cast<int>(std::count_if(thrown_.begin(), thrown_.end(), [](const Thrown& t) { return t.body && t.asleep; }));
+  return static_cast<int>(
+      std::count_if(thrown_.begin(), thrown_.end(), [](const Thrown& t) { return t.body && t.asleep; }));
 }
 
 void RoomLevelLogic::RemoveRoomObjects(RoomObjects* r) {
