@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/core/assets.h"
+#include "game/bonus/room_level_logic.h"
 #include "game/bonus/wash_pigs_level_logic.h"
 
 namespace bonuscheck {
@@ -15,6 +16,7 @@ struct Kind {
 };
 const Kind kKinds[] = {
     {"WashPigsLevelLogic", &WashPigsLevelLogic::MissingPart},
+    {"RoomLevelLogic", &RoomLevelLogic::MissingPart},
 };
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/nav/nav_mesh_agent.h"
+#include "engine/nav/nav_mesh_surface.h"
 #include "engine/physics/rigidbody.h"
 #include "game/bonus/room_objects.h"
 #include "game/flow/gameplay_manager.h"
@@ -29,6 +30,15 @@ constexpr float kRestSpeed = 0.08f;     // m/s (and rad/s): below this a thrown 
 constexpr float kRestSeconds = 0.5f;    // still this long, it sleeps
 constexpr float kHighlightDelay = 3.f;  // seconds before the last piece is highlighted
 }  // namespace
+
+std::string RoomLevelLogic::MissingPart(const engine::GameObject& root) {
+  if (!root.getComponent<RoomLevelLogic>()) return "";
+  if (root.getComponentsInChildren<engine::NavMeshSurface>(true).empty())
+    return "the leader needs a navigation surface (NavMeshSurface) to run on; the room has none";
+  if (root.getComponentsInChildren<RoomObjects>(true).empty())
+    return "a room needs furniture to smash (RoomObjects); this one has none";
+  return "";
+}
 
 void RoomLevelLogic::Awake() {
   _instance = this;

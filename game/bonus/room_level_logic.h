@@ -9,6 +9,7 @@
 // hanging in the air), and a part that drops below `lostPieceHeight` has left the
 // room and is removed. The room never holds more bodies than it was built with.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/fields.h"
@@ -66,6 +67,10 @@ class RoomLevelLogic : public engine::Component {
   float targetSpeed = 0;
   std::vector<engine::Handle<RoomObjects>> roomObjects;  // not hit yet
   int maxRoomObjects = 0;
+
+  // What a room template lacks to be played (empty when it is whole): the leader runs on
+  // a navigation surface, and a room with nothing to smash could never be won.
+  static std::string MissingPart(const engine::GameObject& root);
 
   void Awake() override;
   void Update() override;

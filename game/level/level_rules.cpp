@@ -29,8 +29,6 @@ bool hasBigMud(const GameObject& level) {
 
 bool hasNavigationSurface(const GameObject& level) { return findCarrier(level, "NavMeshSurface") != nullptr; }
 
-bool hasFurniture(const GameObject& level) { return findCarrier(level, "RoomObjects") != nullptr; }
-
 // A level whose objects carry `actor` must also hold what `present` looks for.
 struct Need {
   const char* actor;
@@ -40,9 +38,6 @@ struct Need {
 const Need kNeeds[] = {
     {"BotAI", hasBigMud, "a big mud pool (MudSettings with mudType Big)"},
     {"FarmerBehaviour", hasNavigationSurface, "a navigation surface (NavMeshSurface)"},
-    // The room's leader runs on its agent; a room with nothing to smash could never be won.
-    {"RoomLevelLogic", hasNavigationSurface, "a navigation surface (NavMeshSurface)"},
-    {"RoomLevelLogic", hasFurniture, "furniture to smash (RoomObjects)"},
 };
 
 void checkLevel(const GameObject& root, engine::TreeCheck& check) {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
@@ -39,12 +40,19 @@ class BonusRhythmTest : public ::testing::Test {
   fs::path dir;
 };
 
-TEST_F(BonusRhythmTest, AfterFourWinsTheWashLevelComesIsWonAndThePlayGoesOnThroughTheGift) {
+// A bonus level of the list, by the seed's draw, won: "bonus_<kind> win".
+bool bonusWin(const std::string& s) { return s.rfind("bonus_", 0) == 0 && s.ends_with(" win"); }
+
+TEST_F(BonusRhythmTest, AfterFourWinsABonusLevelComesIsWonAndThePlayGoesOnThroughTheGift) {
   const auto r = play(6);
   ASSERT_EQ(r.status, 0) << r.out;
-  EXPECT_EQ(finished(r.out), (std::vector<std::string>{"standard_1 win", "standard_2 win", "standard_3 win",
-                                                       "standard_4 win", "bonus_wash_pigs win", "standard_5 win"}))
+  const auto levels = finished(r.out);
+  ASSERT_EQ(levels.size(), 6u) << r.out;
+  EXPECT_EQ(std::vector<std::string>(levels.begin(), levels.begin() + 4),
+            (std::vector<std::string>{"standard_1 win", "standard_2 win", "standard_3 win", "standard_4 win"}))
       << r.out;
+  EXPECT_TRUE(bonusWin(levels[4])) << r.out;
+  EXPECT_EQ(levels[5], "standard_5 win") << r.out;
 
   // Analytics reports the level as a bonus one, and the gift was offered and opened after it.
   std::istringstream lines(slurp(dir / "analytics.jsonl"));
@@ -52,7 +60,7 @@ TEST_F(BonusRhythmTest, AfterFourWinsTheWashLevelComesIsWonAndThePlayGoesOnThrou
   for (std::string l; std::getline(lines, l);) {
     const auto e = nlohmann::json::parse(l);
     const auto& p = e["params"];
-    if (e["name"] == "level_start") inBonus = p["level_name"] == "bonus_wash_pigs";
+    if (e["name"] == "level_start") inBonus = p["level_name"].get<std::string>().rfind("bonus_", 0) == 0;
     if (inBonus && e["name"] == "level_start") bonusStart = p["level_type"] == "bonus";
     if (inBonus && e["name"] == "level_finish") bonusFinish = p["level_type"] == "bonus" && p["result"] == "win";
     if (inBonus && e["name"] == "video_ads_watch" && p["placement"] == "open_gift") gift = true;
@@ -70,7 +78,7 @@ TEST_F(BonusRhythmTest, AfterFourWinsTheWashLevelComesIsWonAndThePlayGoesOnThrou
 TEST_F(BonusRhythmTest, TheLevelAfterABonusLevelIsStandardEvenOnTheBonusCount) {
   auto r = play(5);
   ASSERT_EQ(r.status, 0) << r.out;
-  ASSERT_EQ(finished(r.out).back(), "bonus_wash_pigs win") << r.out;
+  ASSERT_TRUE(bonusWin(finished(r.out).back())) << r.out;
   EXPECT_TRUE(save()["previousWasBonus"]);
   EXPECT_EQ(save()["levelsComplete"], 4);
   // Four won standard levels still, but the last one was a bonus: a standard level comes.
@@ -78,6 +86,32 @@ TEST_F(BonusRhythmTest, TheLevelAfterABonusLevelIsStandardEvenOnTheBonusCount) {
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(finished(r.out), (std::vector<std::string>{"standard_5 win"})) << r.out;
   EXPECT_FALSE(save()["previousWasBonus"]);
+}
+
+// Each seed draws the bonus level from the list: over a few seeds the room comes, from a
+// save with four wins, and the test player wrecks it.
+TEST_F(BonusRhythmTest, TheRoomComesInItsTurnAndIsWon) {
+  bool played = false;
+  for (int seed = 1; seed <= 8 && !played; ++seed) {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "savesData.json") << R"({"levelsComplete":4,"currentLevel":4,"playerAcceptedPolicy":true})";
+    const auto r = runProgram("--headless --autoplay --seed " + std::to_string(seed) +
+                              " --seconds 300 --levels 1 --data-dir " + dir.string());
+    ASSERT_EQ(r.status, 0) << r.out;
+    const auto levels = finished(r.out);
+    ASSERT_EQ(levels.size(), 1u) << r.out;
+    ASSERT_TRUE(bonusWin(levels[0])) << r.out;
+    if (levels[0] != "bonus_room_destroy win") continue;
+    played = true;
+    EXPECT_EQ(save()["bonusLevelsComplete"], 1);
+    EXPECT_EQ(save()["levelsComplete"], 4);
+    const std::string events = slurp(dir / "analytics.jsonl");
+    EXPECT_NE(events.find(R"("name":"level_finish","params":{"level_number":4,"level_name":"bonus_room_destroy")"),
+              std::string::npos)
+        << events;
+  }
+  EXPECT_TRUE(played) << "no seed of 1 to 8 drew the room";
 }
 
 }  // namespace

@@ -32,11 +32,11 @@ TEST_F(LevelRulesTest, EachBrokenRuleIsOneLineWithItsPlace) {
        "levels/rules_farmer_without_surface.json: /children/0: 'Farmer' carries FarmerBehaviour, so the level needs "
        "a navigation surface (NavMeshSurface); it has none"},
       {"levels/rules_room_without_surface.json",
-       "levels/rules_room_without_surface.json: 'ROOM RULES 1' carries RoomLevelLogic, so the level needs a "
-       "navigation surface (NavMeshSurface); it has none"},
+       "levels/rules_room_without_surface.json: /components: the leader needs a navigation surface "
+       "(NavMeshSurface) to run on; the room has none"},
       {"levels/rules_room_without_furniture.json",
-       "levels/rules_room_without_furniture.json: 'ROOM RULES 2' carries RoomLevelLogic, so the level needs "
-       "furniture to smash (RoomObjects); it has none"},
+       "levels/rules_room_without_furniture.json: /components: a room needs furniture to smash (RoomObjects); "
+       "this one has none"},
   };
   for (auto& c : cases) {
     std::string fault = faultOf(c.level);

@@ -276,35 +276,6 @@ TEST_F(ProgramTest, ALevelWithRivalsIsLostByAPlayerWhoNeverSteersAndComesBackThe
       << events;
 }
 
-// After the fourth won level a bonus level comes; the test player wins it, and the next
-// level is the fifth standard one.
-TEST_F(ProgramTest, TheBonusLevelComesInTheRhythmAndIsWon) {
-  const std::string data = (dir / "data").string();
-  Result r = runProgram("--headless --seed 1 --ads consent=2 --data-dir " + data + " --seconds 1");
-  ASSERT_EQ(r.status, 0) << r.out;
-  auto save = nlohmann::ordered_json::parse(slurp(dir / "data" / "savesData.json"));
-  save["levelsComplete"] = 4;
-  save["currentLevel"] = 4;
-  std::ofstream(dir / "data" / "savesData.json") << save.dump();
-  fs::remove(dir / "data" / "analytics.jsonl");
-
-  r = runProgram("--headless --autoplay --seed 1 --ads consent=2 --levels 2 --seconds 300 --data-dir " + data);
-  ASSERT_EQ(r.status, 0) << r.out;
-  const size_t bonus = r.out.find("level name=bonus_");
-  ASSERT_NE(bonus, std::string::npos) << r.out;
-  EXPECT_EQ(r.out.compare(r.out.find(' ', bonus + 11), 12, " result=win "), 0) << r.out;
-  EXPECT_NE(r.out.find("level name=standard_5 result=win", bonus), std::string::npos) << r.out;
-  auto after = nlohmann::json::parse(slurp(dir / "data" / "savesData.json"));
-  EXPECT_EQ(after["bonusLevelsComplete"], 1);
-  EXPECT_EQ(after["levelsComplete"], 5);
-  EXPECT_EQ(after["previousWasBonus"], false);
-  const std::string events = slurp(dir / "data" / "analytics.jsonl");
-  EXPECT_NE(events.find("\"name\":\"level_finish\",\"params\":{\"level_number\":4,\"level_name\":\"bonus_"),
-            std::string::npos)
-      << events;
-  EXPECT_NE(events.find("\"level_type\":\"bonus\""), std::string::npos) << events;
-}
-
 TEST_F(ProgramTest, ABrokenIconFileIsOneLineAndTheSaveIsKept) {
   fs::copy(HOGWASH_ASSETS_DIR, dir / "assets", fs::copy_options::recursive);
   std::ofstream(dir / "assets" / "sprites" / "coin.png") << "not a picture";
