@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <sstream>
 
 #include "engine/core/files.h"
@@ -266,7 +265,9 @@ TEST_F(ProgramTest, ALevelWithRivalsIsLostByAPlayerWhoNeverSteersAndComesBackThe
   // again first, and after it the same level.
   r = runProgram("--headless --autoplay --seed 2 --ads consent=2 --levels 1 --seconds 600 --data-dir " + data);
   ASSERT_EQ(r.status, 0) << r.out;
-  EXPECT_TRUE(std::regex_search(r.out, std::regex(R"(level name=bonus_\w+ result=win)"))) << r.out;
+  const size_t bonus = r.out.find("level name=bonus_");
+  ASSERT_NE(bonus, std::string::npos) << r.out;
+  EXPECT_EQ(r.out.compare(r.out.find(' ', bonus + 11), 12, " result=win "), 0) << r.out;
   fs::remove(dir / "data" / "analytics.jsonl");
   r = runProgram("--headless --seed 2 --ads consent=2 --seconds 1 --data-dir " + data);
   ASSERT_EQ(r.status, 0) << r.out;
