@@ -29,6 +29,7 @@ GENERATORS = [
     "make_room_models.py",
     "make_room_ui.py",
     "make_sheep_level.py",
+    "make_room_furniture.py",
 ]
 
 

@@ -44,8 +44,9 @@ class Handle {
  public:
   Handle() = default;
   Handle(std::nullptr_t) {}
-  Handle(const T* obj) : id_(obj ? obj->id() : ObjectId{}) {}
-  Handle(const T& obj) : id_(obj.id()) {}
+  // Object::id by name: a component may declare an `id` of its own.
+  Handle(const T* obj) : id_(obj ? obj->Object::id() : ObjectId{}) {}
+  Handle(const T& obj) : id_(obj.Object::id()) {}
   template <class U>
   requires std::is_base_of_v<T, U> Handle(const Handle<U>& other) : id_(other.rawId()) {}
 

@@ -121,6 +121,7 @@ void TestPlayer::think() {
   if (tapControl()) return;
   if (wash_.play()) return;
   if (auto* sheep = CollectSheepsLevelLogic::_instance.get()) return herd(*sheep);
+  if (!idle_ && wreck_.play(holding_)) return;
   auto* level = StandardLevelLogic::_instance.get();
   auto* leader = level ? level->mainPlayerBehaviour.get() : nullptr;
   const bool playing = GameplayManager::currentControlState == GameplayManager::ControlState::TapOn;
@@ -292,7 +293,7 @@ void TestPlayer::steer(StandardLevelLogic& level, PlayerBehaviour& leader) {
 }
 
 void TestPlayer::dragAlong(const Vec3& dir) {
-  const Vec2 anchor(engine::Screen::width() * 0.5f, engine::Screen::height() * 0.4f);
+  const Vec2 anchor = dragAnchor();
   if (!holding_) {
     engine::SyntheticPointer::press(anchor);
     holding_ = true;
@@ -301,12 +302,13 @@ void TestPlayer::dragAlong(const Vec3& dir) {
   engine::SyntheticPointer::moveTo(anchor + dragFor(dir));
 }
 
-// The screen offset from the drag's anchor that steers along a world direction: the
-// touch plane's mapping is linear, so two probes give it.
-Vec2 TestPlayer::dragFor(const Vec3& dir) const {
+Vec2 TestPlayer::dragAnchor() { return Vec2(engine::Screen::width() * 0.5f, engine::Screen::height() * 0.4f); }
+
+// The touch plane's mapping is linear, so two probes give it.
+Vec2 TestPlayer::dragFor(const Vec3& dir) {
   auto* cam = engine::Camera::main();
   if (!cam) return Vec2(0);
-  const Vec2 anchor(engine::Screen::width() * 0.5f, engine::Screen::height() * 0.4f);
+  const Vec2 anchor = dragAnchor();
   const auto onPlane = [&](Vec2 s) {
     Vec3 w = cam->screenToWorldPoint(Vec3(s.x, s.y, 1.f));
     return Vec2(w.x, w.z);

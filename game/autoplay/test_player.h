@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
+#include "game/autoplay/destroy_room_play.h"
 #include "game/autoplay/wash_play.h"
 
 namespace engine {
@@ -32,6 +33,11 @@ class TestPlayer {
   // the sound off, say); empty once tapped.
   static inline std::string firstTap;
 
+  // Where a steering drag starts, and the screen offset from there that steers along a
+  // world direction (a unit vector runs at a little over full speed).
+  static engine::Vec2 dragAnchor();
+  static engine::Vec2 dragFor(const engine::Vec3& worldDirection);
+
   // What it is heading for (for tests and the log).
   enum class Goal { None, Pig, Mud, Paint, Unstick, Herd };
   Goal goal() const { return goal_; }
@@ -41,7 +47,6 @@ class TestPlayer {
   bool tapControl();
   void steer(StandardLevelLogic& level, PlayerBehaviour& leader);
   bool chooseTarget(StandardLevelLogic& level, PlayerBehaviour& leader, engine::Vec3& target);
-  engine::Vec2 dragFor(const engine::Vec3& worldDirection) const;
   // Holds the finger down and drags it to steer along a world direction (shorter runs slower).
   void dragAlong(const engine::Vec3& worldDirection);
   void releaseHand();
@@ -71,4 +76,5 @@ class TestPlayer {
   float unstickUntil_ = 0;
   engine::Vec3 unstickTarget_{0};
   WashPlay wash_;  // the hand in the wash-the-pigs level
+  DestroyRoomPlay wreck_;  // steering in the destroy-the-room level
 };

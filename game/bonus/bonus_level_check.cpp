@@ -4,6 +4,7 @@
 
 #include "engine/core/assets.h"
 #include "game/bonus/collect_sheeps_level_logic.h"
+#include "game/bonus/room_level_logic.h"
 #include "game/bonus/wash_pigs_level_logic.h"
 
 namespace bonuscheck {
@@ -17,6 +18,7 @@ struct Kind {
 const Kind kKinds[] = {
     {"WashPigsLevelLogic", &WashPigsLevelLogic::MissingPart},
     {"CollectSheepsLevelLogic", &CollectSheepsLevelLogic::MissingPart},
+    {"RoomLevelLogic", &RoomLevelLogic::MissingPart},
 };
 }  // namespace
 

@@ -19,6 +19,7 @@
 #include "game/flow/audio_manager.h"
 #include "game/flow/gameplay_manager.h"
 #include "game/level/bot_ai.h"
+#include "game/level/leader_steering.h"
 #include "game/level/level_fx.h"
 #include "game/level/mud_settings.h"
 #include "game/level/pig_behaviour.h"
@@ -87,29 +88,13 @@ void PlayerBehaviour::MainPlayerMovement() {
   const bool finished = level && level->HasPlayerCompletePainting();
   const float dt = engine::Time::fixedDeltaTime();
   // 1-2. Speed
-  float maxChange = dt * 0.9f;
-  if (tapDown) {
-    const float k = std::clamp(m::magnitude(direction) * 8.f, 0.f, 3.f);
-    const float base = paintPhase ? s.playerPaintSpeed : s.playerSpeed;
-    targetSpeed = k * base * playerWasWashedByFarmerSpeed * dt;
-    if (targetSpeed > 0) maxChange = acceleration;
-  } else {
-    targetSpeed = 0;
-  }
-  forwardSpeed = m::moveTowards(forwardSpeed, targetSpeed, maxChange);
+  const float base = paintPhase ? s.playerPaintSpeed : s.playerSpeed;
+  targetSpeed = steering::TargetSpeed(tapDown, direction, base, playerWasWashedByFarmerSpeed, dt);
+  forwardSpeed = steering::NextSpeed(forwardSpeed, targetSpeed, acceleration, dt);
   auto& tr = transform();
   if (auto* a = agent.get()) a->move(tr.forward() * forwardSpeed);
   // 3. Animation
-  if (!finished) {
-    if (auto* anim = mainPlayerAnimator.get()) {
-      if (forwardSpeed > 0) {
-        anim->setBool(GameplayManager::HASH_ANIM_Run, true);
-        anim->setFloat(GameplayManager::HASH_ANIM_RunSpeed, forwardSpeed * 20.f);
-      } else {
-        anim->setBool(GameplayManager::HASH_ANIM_Run, false);
-      }
-    }
-  }
+  if (!finished) steering::Animate(mainPlayerAnimator.get(), forwardSpeed);
   // 4. Dust
   if (auto* dust = dustDuringRun.get()) {
     if (forwardSpeed > 0.15f) {
@@ -120,13 +105,7 @@ void PlayerBehaviour::MainPlayerMovement() {
     }
   }
   // 5. Turning: slower in the diagonal bands so that axis-aligned runs are easy to hold
-  if (direction != Vec3(0)) {
-    const float a = m::angle(Vec3(0, 0, 1), direction);
-    const float A = s.advancedRotationAngle;
-    const bool diagonal = (A < a && a < 90.f - A) || (90.f + A < a && a < 180.f - A);
-    const float sens = diagonal ? s.advancedRotationSens : s.playerRotationSens;
-    tr.setRotation(m::rotateTowards(tr.rotation(), m::lookRotation(direction), sens * rotationSpeed * dt));
-  }
+  steering::Turn(tr, direction, s, rotationSpeed, dt);
   // 6. Crowd following
   const float turnFactor = paintPhase ? 10.f : 1.f;
   const float speedFactor = paintPhase ? 7.5f : 3.5f;

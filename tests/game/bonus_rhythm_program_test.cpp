@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
@@ -23,11 +24,12 @@ class BonusRhythmTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir); }
   // "name result" of every finished level the run printed; any kind of bonus level is "bonus".
-  static std::vector<std::string> finished(const std::string& out) {
+  // "<level name> <result>" per finished level; with `byKind` false every bonus kind reads "bonus".
+  static std::vector<std::string> finished(const std::string& out, bool byKind = false) {
     std::vector<std::string> v;
     const std::regex line(R"(level name=(\S+) result=(\w+))");
     for (std::sregex_iterator it(out.begin(), out.end(), line), end; it != end; ++it)
-      v.push_back((isBonus((*it)[1].str()) ? "bonus" : (*it)[1].str()) + " " + (*it)[2].str());
+      v.push_back((isBonus((*it)[1].str()) && !byKind ? "bonus" : (*it)[1].str()) + " " + (*it)[2].str());
     return v;
   }
   static bool isBonus(const std::string& levelName) { return levelName.rfind("bonus_", 0) == 0; }
@@ -79,6 +81,32 @@ TEST_F(BonusRhythmTest, TheLevelAfterABonusLevelIsStandardEvenOnTheBonusCount) {
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(finished(r.out), (std::vector<std::string>{"standard_5 win"})) << r.out;
   EXPECT_FALSE(save()["previousWasBonus"]);
+}
+
+// Each seed draws the bonus level from the list: over a few seeds the room comes, from a
+// save with four wins, and the test player wrecks it.
+TEST_F(BonusRhythmTest, TheRoomComesInItsTurnAndIsWon) {
+  bool played = false;
+  for (int seed = 1; seed <= 8 && !played; ++seed) {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "savesData.json") << R"({"levelsComplete":4,"currentLevel":4,"playerAcceptedPolicy":true})";
+    const auto r = runProgram("--headless --autoplay --seed " + std::to_string(seed) +
+                              " --seconds 300 --levels 1 --data-dir " + dir.string());
+    ASSERT_EQ(r.status, 0) << r.out;
+    const auto levels = finished(r.out, true);
+    ASSERT_EQ(levels.size(), 1u) << r.out;
+    ASSERT_TRUE(isBonus(levels[0]) && levels[0].ends_with(" win")) << r.out;
+    if (levels[0] != "bonus_room_destroy win") continue;
+    played = true;
+    EXPECT_EQ(save()["bonusLevelsComplete"], 1);
+    EXPECT_EQ(save()["levelsComplete"], 4);
+    const std::string events = slurp(dir / "analytics.jsonl");
+    EXPECT_NE(events.find(R"("name":"level_finish","params":{"level_number":4,"level_name":"bonus_room_destroy")"),
+              std::string::npos)
+        << events;
+  }
+  EXPECT_TRUE(played) << "no seed of 1 to 8 drew the room";
 }
 
 }  // namespace

@@ -80,6 +80,7 @@ TEST_F(GameFlowTest, BonusKindComesFromTheTemplatesLogic) {
   } cases[] = {
       {"settings/gameplay.json", LT::BonusWashPigs, "bonus_wash_pigs"},
       {"settings/gameplay_sheep.json", LT::BonusCollectSheeps, "bonus_collect_sheeps"},
+      {"settings/gameplay_room.json", LT::Room, "bonus_room_destroy"},
   };
   for (auto& c : cases) {
     setProgress(3, 3, false);

@@ -41,6 +41,12 @@ TEST_F(LevelRulesTest, EachBrokenRuleIsOneLineWithItsPlace) {
       {"levels/rules_sheep_barn_off_the_ground.json",
        "levels/rules_sheep_barn_off_the_ground.json: /components: the barn area (x -3.45 to 4.3, z 18.8 to 26) has no "
        "walkable ground"},
+      {"levels/rules_room_without_surface.json",
+       "levels/rules_room_without_surface.json: /components: the leader needs a navigation surface "
+       "(NavMeshSurface) to run on; the room has none"},
+      {"levels/rules_room_without_furniture.json",
+       "levels/rules_room_without_furniture.json: /components: a room needs furniture to smash (RoomObjects); "
+       "this one has none"},
   };
   for (auto& c : cases) {
     std::string fault = faultOf(c.level);
