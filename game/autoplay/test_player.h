@@ -75,6 +75,6 @@ class TestPlayer {
   float lastProgressTime_ = 0;
   float unstickUntil_ = 0;
   engine::Vec3 unstickTarget_{0};
-  WashPlay wash_;  // the hand in the wash-the-pigs level
+  WashPlay wash_;          // the hand in the wash-the-pigs level
   DestroyRoomPlay wreck_;  // steering in the destroy-the-room level
 };
