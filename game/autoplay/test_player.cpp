@@ -10,6 +10,7 @@
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
 #include "engine/ui/ui.h"
+#include "game/autoplay/chickens_track_play.h"
 #include "game/autoplay/keep_away_from_farmers.h"
 #include "game/flow/gameplay_manager.h"
 #include "game/level/mud_settings.h"
@@ -102,6 +103,7 @@ void TestPlayer::think() {
   }
   if (tapControl()) return;
   if (wash_.play()) return;
+  if (!idle_ && autoplay::PlayChickensTrack(holding_)) return;
   auto* level = StandardLevelLogic::_instance.get();
   auto* leader = level ? level->mainPlayerBehaviour.get() : nullptr;
   const bool playing = GameplayManager::currentControlState == GameplayManager::ControlState::TapOn;
