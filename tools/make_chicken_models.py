@@ -10,7 +10,7 @@
 
 Run it again after editing:  python3 tools/make_chicken_models.py
 
-The chicken is small: a standard level places it at scale 3, the chickens track blows it up to 4.
+The chicken is small: a standard level places it at scale 3.6, the chickens track blows it up to 4.
 Its parts are those its clips move (Body, Head, WingL, WingR, LegL, LegR), all under Body, the one
 ragdoll body, so that the bird tumbles as a whole. Conventions as in make_farm_models.py.
 """
@@ -35,6 +35,7 @@ BEAK = "#ffb21f"
 LEG = "#f59b1b"
 EYE = "#2a1a1e"
 BODY_Y = 0.08  # the Body's pivot (the hip) above the feet
+MODEL_SCALE = 1.25  # the parts above are drawn this much bigger
 
 
 def chicken_leg(name, x):
@@ -78,26 +79,27 @@ def chicken():
         chicken_leg("LegL", -0.022),
         chicken_leg("LegR", 0.022),
     ], pos=(0, BODY_Y, 0))
-    return node("Chicken", [body])
+    return node("Chicken", [node("Model", [body], scale=MODEL_SCALE)])
 
 
 def chicken_template():
     """The model with its behaviour. The root's trigger meets leaders (layer 10); the Body is a
     kinematic body with a solid sphere that turns dynamic when the bird is knocked over."""
     model = chicken()
-    body = model["children"][0]
+    body = model["children"][0]["children"][0]
     body["components"] = [
         {"type": "SphereCollider", "radius": 0.06, "center": [0, 0.01, 0]},
         {"type": "Rigidbody", "isKinematic": True, "mass": 0.3, "drag": 0.6, "angularDrag": 0.8},
     ]
     model["layer"] = 0
-    model["scale"] = 3
+    model["scale"] = 3.6
     model["components"] = [
         {"type": "NavMeshAgent", "radius": 0.25, "speed": 1.6, "acceleration": 6, "angularSpeed": 360,
          "stoppingDistance": 0.1},
-        {"type": "CapsuleCollider", "isTrigger": True, "radius": 0.07, "height": 0.2, "center": [0, 0.09, 0]},
+        {"type": "CapsuleCollider", "isTrigger": True, "radius": 0.08, "height": 0.24, "center": [0, 0.11, 0]},
         {"type": "Animator", "controller": "anim/chicken.json"},
-        {"type": "ChickenBehaviour", "buttTransform": {"ref": "Body"}, "_rigidbodies": [{"ref": "Body"}]},
+        {"type": "ChickenBehaviour", "buttTransform": {"ref": "Model/Body"},
+         "_rigidbodies": [{"ref": "Model/Body"}]},
     ]
     return model
 

@@ -92,7 +92,7 @@ def player_template():
             dust, drips,
             # Shown in the chickens level only: a drop of drool hanging from the snout.
             {"name": "Drool", "active": False, "position": [0, 0.3, 0.66],
-             "components": [{"type": "SpriteRenderer", "texture": "drool", "size": [0.22, 0.22],
+             "components": [{"type": "SpriteRenderer", "texture": "drool", "size": [0.3, 0.3],
                              "color": [1, 1, 1, 0]}]},
         ],
     }
