@@ -101,6 +101,7 @@ TEST_F(ChickensTrackTest, ASlideSteersByItsLengthUpToFortyFiveDegreesEitherWay) 
 TEST_F(ChickensTrackTest, MudDirtiesTheLeaderForOnePointFourSecondsAfterTheLastPoolAndItPaints) {
   auto muds = level_->gameObject().getComponentsInChildren<MudSettings>();
   ASSERT_EQ(muds.size(), 2u);
+  const engine::Handle<MudSettings> first(muds[0]);
   engine::PaintTarget* paint = level_->groundPaintTarget.get();
   const auto painted = [&] {
     float sum = 0;
@@ -115,6 +116,7 @@ TEST_F(ChickensTrackTest, MudDirtiesTheLeaderForOnePointFourSecondsAfterTheLastP
   EXPECT_TRUE(Level::mainPlayerIsDirty);
   EXPECT_FALSE(muds[0]->mudCollider->enabled());
   play(1.f);
+  EXPECT_FALSE(first);  // the pool shrank away and is gone
   level_->MainPlayerTriggeredMud(muds[1]);  // still dirty: the colour tweens start again
   play(1.3f);
   EXPECT_TRUE(Level::mainPlayerIsDirty);
@@ -124,8 +126,6 @@ TEST_F(ChickensTrackTest, MudDirtiesTheLeaderForOnePointFourSecondsAfterTheLastP
   EXPECT_GT(total, 0);
   play(0.5f);
   EXPECT_FLOAT_EQ(painted(), total);  // clean again: painting has stopped
-  EXPECT_TRUE(muds[0]->gameObject().destroyed() || !muds[0]->gameObject().activeInHierarchy() ||
-              muds[0]->transform().localScale().x < 0.02f);
 }
 
 TEST_F(ChickensTrackTest, AFleeingChickenKeepsItsHeadingUntilItCrossesATrackEdge) {
