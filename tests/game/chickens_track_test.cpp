@@ -116,7 +116,7 @@ TEST_F(ChickensTrackTest, MudDirtiesTheLeaderForOnePointFourSecondsAfterTheLastP
   EXPECT_TRUE(Level::mainPlayerIsDirty);
   EXPECT_FALSE(muds[0]->mudCollider->enabled());
   play(1.f);
-  EXPECT_FALSE(first);  // the pool shrank away and is gone
+  EXPECT_FALSE(first);                      // the pool shrank away and is gone
   level_->MainPlayerTriggeredMud(muds[1]);  // still dirty: the colour tweens start again
   play(1.3f);
   EXPECT_TRUE(Level::mainPlayerIsDirty);
