@@ -78,6 +78,7 @@ int stopOnFatalError(const std::string& error, engine::Platform* window) {
 int run(const Options& o) {
   auto build = engine::Assets::load<engine::BuildSettings>("settings/build.json");
   for (const auto& sheet : build->sprites) engine::SpriteAtlas::addSheet(*sheet);
+  for (const auto& sheet : build->textures) engine::addTextures(*sheet);
   if (!o.debugLevel.empty()) GameplayManager::debugLevelOverride = engine::Assets::loadTemplate(o.debugLevel);
 
   int finished = 0;

@@ -19,6 +19,7 @@ REPO = os.path.dirname(HERE)
 GENERATORS = [
     "make_farm_models.py",
     "make_wash_models.py",
+    "make_chicken_models.py",
     "make_gameplay_templates.py",
     "make_props.py",
     "make_gameplay_ui.py",

@@ -81,7 +81,8 @@ def player_template():
              "mainPlayerAnimator": {"ref": ""},
              "playersArrow": {"ref": "Model/Players Arrow"},
              "dustDuringRun": {"ref": "Dust Trail"},
-             "getInMudParticles": {"ref": "Mud Drips"}},
+             "getInMudParticles": {"ref": "Mud Drips"},
+             "droolSprite": {"ref": "Drool"}},
             {"type": "PlayerTrigger"},
             {"type": "MainPlayerSettings", "crowdPositionsParent": {"ref": "Crowd Positions"}, "playersSkins": skins},
         ],
@@ -89,6 +90,10 @@ def player_template():
             {"template": "templates/models/leader_pig.json", "name": "Model"},
             {"name": "Crowd Positions", "children": crowd_slots()},
             dust, drips,
+            # Shown in the chickens level only: a drop of drool hanging from the snout.
+            {"name": "Drool", "active": False, "position": [0, 0.3, 0.66],
+             "components": [{"type": "SpriteRenderer", "texture": "drool", "size": [0.3, 0.3],
+                             "color": [1, 1, 1, 0]}]},
         ],
     }
 

@@ -289,9 +289,27 @@ def paint_sound_off(g):
     g.outlined(cross, vgrad(40, hexc(0xd9283f), 90, hexc(0xff5468)), hexc(0x7a1024), 4)
 
 
+def paint_splat(g):
+    """The mud brush's stamp (only its alpha counts): a blot with a few flung drops."""
+    blot = union(circle((64, 64), 34), ellipse((50, 76), (26, 20)), ellipse((80, 52), (24, 18)),
+                 ellipse((70, 82), (18, 14)))
+    drops = union(circle((22, 40), 8), circle((108, 84), 7), circle((30, 100), 5), circle((100, 28), 6),
+                  circle((60, 16), 5), circle((112, 56), 4))
+    g.fill(union(blot, drops), (1.0, 1.0, 1.0, 1.0))
+
+
+def paint_drool(g):
+    """A glossy drop of drool, hung under the leader's snout in the chickens level."""
+    drop = union(circle((64, 44), 30), poly([(64, 120), (40, 56), (88, 56)], 6))
+    g.outlined(drop, vgrad(14, hexc(0x8fd3ff), 110, hexc(0xe6f6ff)), hexc(0x3b8ed1), 5)
+    g.fill(ellipse((52, 52), (7, 12)), hexc(0xffffff, 0.9))
+    g.fill(circle((56, 74), 4), hexc(0xffffff, 0.8))
+
+
 ICONS = [("star", paint_star), ("coin", paint_coin), ("lock", paint_lock), ("video", paint_video),
          ("gift", paint_gift), ("pig", paint_pig), ("farmer", paint_farmer), ("check", paint_check),
-         ("sound_on", paint_sound_on), ("sound_off", paint_sound_off)]
+         ("sound_on", paint_sound_on), ("sound_off", paint_sound_off),
+         ("splat", paint_splat), ("drool", paint_drool)]
 
 
 # ---- PNG ----

@@ -1,6 +1,7 @@
 #pragma once
 // The scenes of the program by build index, the one it starts with, and the
-// sprite sheets the program registers with the interface before the first scene.
+// sprite sheets the program registers before the first scene: for the interface
+// (numbered sprites) and for the 3D scene (textures by name).
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,13 +16,15 @@ namespace engine {
 struct BuildSettings {
   std::vector<std::string> scenes;  // scene files under assets/, by build index
   int startScene = 0;
-  std::vector<std::shared_ptr<SpriteSheet>> sprites;  // sprite sheet assets, numbered in this order
+  std::vector<std::shared_ptr<SpriteSheet>> sprites;   // sprite sheet assets, numbered in this order
+  std::vector<std::shared_ptr<SpriteSheet>> textures;  // sheets whose pictures become textures by name
 
   template <class V>
   void reflect(V& v) {
     v("scenes", scenes, kRequired);
     v("startScene", startScene);
     v("sprites", sprites);
+    v("textures", textures);
     if constexpr (std::is_same_v<V, FieldReader>) validate(v.context());
   }
 

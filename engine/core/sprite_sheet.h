@@ -2,6 +2,8 @@
 // A sprite sheet asset: named pictures from PNG files, in the order that numbers
 // them for rich text (<sprite=N> shows entry N). The interface registers them
 // with SpriteAtlas::addSheet; settings/build.json lists the sheets a program loads.
+// A sheet can also serve the 3D scene: addTextures puts each picture into the
+// texture store under its name, for sprite renderers, materials and brushes.
 //
 //   { "type": "SpriteSheet",
 //     "sprites": [ { "name": "star", "image": "sprites/star.png" },
@@ -33,5 +35,9 @@ struct SpriteSheet {
     v("sprites", sprites, kRequired);
   }
 };
+
+// Registers every picture of the sheet as a whole texture named by its entry (a
+// picture that could not be read is skipped: the loader has already said why).
+void addTextures(const SpriteSheet& sheet);
 
 }  // namespace engine

@@ -10,6 +10,7 @@
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
 #include "engine/ui/ui.h"
+#include "game/autoplay/chickens_track_play.h"
 #include "game/autoplay/keep_away_from_farmers.h"
 #include "game/autoplay/room_play.h"
 #include "game/bonus/collect_sheeps_level_logic.h"
@@ -122,6 +123,7 @@ void TestPlayer::think() {
   if (wash_.play()) return;
   if (auto* sheep = CollectSheepsLevelLogic::_instance.get()) return herd(*sheep);
   if (!idle_ && wreck_.play(holding_)) return;
+  if (!idle_ && autoplay::PlayChickensTrack(holding_)) return;
   auto* level = StandardLevelLogic::_instance.get();
   auto* leader = level ? level->mainPlayerBehaviour.get() : nullptr;
   const bool playing = GameplayManager::currentControlState == GameplayManager::ControlState::TapOn;

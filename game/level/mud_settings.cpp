@@ -2,6 +2,7 @@
 
 #include "engine/core/registry.h"
 #include "engine/physics/collider.h"
+#include "game/bonus/collect_chickens_level_logic.h"
 #include "game/flow/gameplay_manager.h"
 #include "game/level/pig_behaviour.h"
 #include "game/level/player_behaviour.h"
@@ -15,9 +16,15 @@ void MudSettings::OnTriggerEnter(engine::Collider& other) {
   if (go.layer == 11) {
     if (auto* pig = go.getComponent<PigBehaviour>()) pig->GetInMud(this);
   } else if (go.layer == 10) {
-    // The chickens level's own reaction comes with that level.
-    if (GameplayManager::currentLevelType == GameplayManager::LevelType::Standard) {
-      if (auto* leader = go.getComponent<PlayerBehaviour>()) leader->PlayerTriggeredMud(this);
+    switch (GameplayManager::currentLevelType) {
+      case GameplayManager::LevelType::Standard:
+        if (auto* leader = go.getComponent<PlayerBehaviour>()) leader->PlayerTriggeredMud(this);
+        break;
+      case GameplayManager::LevelType::BonusCollectChickens:
+        if (auto* level = CollectChickensLevelLogicv2::_instance.get()) level->MainPlayerTriggeredMud(this);
+        break;
+      default:
+        break;
     }
   }
 }

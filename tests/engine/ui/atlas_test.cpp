@@ -190,6 +190,18 @@ TEST_F(SheetFiles, ASheetRegistersItsPicturesInItsOrder) {
   expectColour(texel(*one, 1, 0), 0, 0, 255, "bottom row");
 }
 
+TEST_F(SheetFiles, AsTexturesASheetsPicturesAreFoundInTheStoreByTheirNames) {
+  png("icons/stamp.png");
+  sheet(R"({ "name": "stamp-for-texture-test", "image": "icons/stamp.png" })");
+  EXPECT_EQ(TextureStore::find("stamp-for-texture-test"), -1);
+  addTextures(*Assets::load<SpriteSheet>("sheet.json"));
+  const Image* img = TextureStore::get(TextureStore::find("stamp-for-texture-test"));
+  ASSERT_NE(img, nullptr);
+  EXPECT_EQ(img->width, 2);
+  EXPECT_EQ(img->rgba[0], 0);  // row 0 is the bottom: blue
+  EXPECT_EQ(img->rgba[2], 255);
+}
+
 TEST_F(SheetFiles, AMissingOrBrokenPictureIsOneLineNamingItsFile) {
   png("icons/good.png");
   file("icons/text.png", "this is not a picture");
