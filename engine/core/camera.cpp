@@ -9,6 +9,7 @@
 
 namespace engine {
 HW_COMPONENT(Camera);
+HW_COMPONENT(SceneLook);
 
 namespace {
 using Cameras = EnabledList<Camera>;  // by depth
@@ -64,6 +65,14 @@ Ray Camera::screenPointToRay(const Vec2& s) const {
   Vec3 nearP = screenToWorldPoint({s.x, s.y, nearClip});
   Vec3 farP = screenToWorldPoint({s.x, s.y, nearClip + 1});
   return {nearP, math::normalized(farP - nearP)};
+}
+
+void SceneLook::Awake() {
+  RenderSettings::fog = fog;
+  RenderSettings::fogColor = fogColor;
+  RenderSettings::fogStart = fogStart;
+  RenderSettings::fogEnd = fogEnd;
+  RenderSettings::ambient = ambient;
 }
 
 }  // namespace engine

@@ -35,8 +35,8 @@ class Camera : public Component {
   float depth = 0;         // higher draws later (on top)
   bool clearColor = true;  // false: clear depth only, draw over lower cameras
   Color backgroundColor{0.5f, 0.7f, 0.9f, 1};
-  bool isMain = false;     // the scene's main camera
-  int cullingMask = -1;    // layers drawn
+  bool isMain = false;   // the scene's main camera
+  int cullingMask = -1;  // layers drawn
 
   template <class V>
   void reflect(V& v) {
@@ -72,6 +72,28 @@ struct RenderSettings {
   static inline float fogStart = 25;
   static inline float fogEnd = 80;
   static inline Color ambient{0.55f, 0.55f, 0.6f, 1};
+};
+
+// A scene's own fog and ambient light, set when the scene starts (the look is
+// process-wide and would otherwise carry over from the scene before). Fields
+// left out are the engine's defaults above.
+class SceneLook : public Component {
+ public:
+  bool fog = true;
+  Color fogColor{0.5f, 0.5f, 0.5f, 1};
+  float fogStart = 25;
+  float fogEnd = 80;
+  Color ambient{0.55f, 0.55f, 0.6f, 1};
+
+  template <class V>
+  void reflect(V& v) {
+    v("fog", fog);
+    v("fogColor", fogColor);
+    v("fogStart", fogStart);
+    v("fogEnd", fogEnd);
+    v("ambient", ambient);
+  }
+  void Awake() override;
 };
 
 }  // namespace engine

@@ -73,6 +73,8 @@ struct GameplaySettings {
   engine::Template debugLevel;
   std::vector<engine::Template> bonusLevel;
   int bonusLevelEvery = 0;
+  // The finish screen of every this-many-th won standard level leads to the farm map (0: never).
+  int mapSceneEvery = 0;
   std::vector<engine::Template> MainLevelsList;
   std::vector<engine::Template> RandomLevelsList;
 
@@ -136,6 +138,7 @@ struct GameplaySettings {
     v("debugLevel", debugLevel);
     v("bonusLevel", bonusLevel);
     v("bonusLevelEvery", bonusLevelEvery);
+    v("mapSceneEvery", mapSceneEvery);
     v("MainLevelsList", MainLevelsList, engine::kRequired);
     v("RandomLevelsList", RandomLevelsList, engine::kRequired);
   }

@@ -431,6 +431,7 @@ class UILogic : public engine::Component {
   // Run time, per level.
   int earnedMoney = 0;                          // coins credited for this level by the game manager (0 after a loss)
   bool loadRoomScene = false;                   // the room button asked for the meta scene
+  bool levelWon = false;                        // the finish screen shows a won level
   engine::RoutineHandle interFatalFailRoutine;  // the way out's 10-s safety timer
   int finishMapLevelImageIndex = 0;             // kept for the progress map; nothing reads it
   // Made once and reused by the scene-change routine.
@@ -459,6 +460,10 @@ class UILogic : public engine::Component {
   void ActiveReloadSceneAnimation();
   engine::Routine LoadNextSceneRoutine();
   void LoadNextScene();
+  // The build index the way out leads to: the meta scene after a bonus level or
+  // from the room button, the farm map after every few won standard levels
+  // (GameplaySettings::mapSceneEvery), else the gameplay scene.
+  int NextSceneIndex() const;
 
  private:
   void showNoThanks();

@@ -33,6 +33,7 @@ namespace {
 // Build indices of the scenes the way out leads to.
 constexpr int kGameplayScene = 1;
 constexpr int kMetaScene = 2;
+constexpr int kFarmMapScene = 3;
 
 // Timeline of the finish screen, seconds.
 constexpr float kBackdropDelay = 0.5f;
@@ -72,6 +73,7 @@ std::string coinsLabel(int coins) { return plusLabel(coins, " <sprite=1>"); }
 
 engine::Routine UILogic::_FinishLevelUI(bool winOrLose, int _earnedMoney) {
   earnedMoney = _earnedMoney;
+  levelWon = winOrLose;
   co_await engine::waitSeconds(kBackdropDelay);
 
   play(levelProgressAnimation, uiHide);
@@ -324,6 +326,16 @@ engine::Routine UILogic::LoadNextSceneRoutine() {
 
 void UILogic::LoadNextScene() {
   if (auto* gm = GameplayManager::Instance.get()) gm->ExitFromPlayMode();
-  const bool meta = loadRoomScene || (saves() && saves()->previousWasBonus);
-  engine::World::current().loadScene(meta ? kMetaScene : kGameplayScene);
+  engine::World::current().loadScene(NextSceneIndex());
+}
+
+int UILogic::NextSceneIndex() const {
+  const PlayerSavesData* s = saves();
+  if (loadRoomScene || (s && s->previousWasBonus)) return kMetaScene;
+  const GameplayManager* gm = GameplayManager::Instance.get();
+  const int every = gm && gm->gameplaySettings ? gm->gameplaySettings->mapSceneEvery : 0;
+  const bool mapTurn = levelWon && GameplayManager::currentLevelType == LevelType::Standard && s && every > 0 &&
+                       s->levelsComplete > 0 && s->levelsComplete % every == 0;
+  // A build without the map scene plays on.
+  return mapTurn && engine::World::current().sceneCount() > kFarmMapScene ? kFarmMapScene : kGameplayScene;
 }
