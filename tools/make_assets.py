@@ -20,6 +20,7 @@ GENERATORS = [
     "make_farm_models.py",
     "make_wash_models.py",
     "make_chicken_models.py",
+    "make_map_models.py",
     "make_gameplay_templates.py",
     "make_props.py",
     "make_gameplay_ui.py",

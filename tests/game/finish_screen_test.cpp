@@ -23,7 +23,7 @@ using engine::sdk::AdKind;
 using engine::sdk::AdSdk;
 using engine::sdk::AdViewer;
 using LT = GameplayManager::LevelType;
-constexpr int kLaunch = 0, kGameplay = 1, kRoom = 2;
+constexpr int kLaunch = 0, kGameplay = 1, kRoom = 2, kFarmMap = 3;
 
 class FinishScreenTest : public GameFlowTest {
  protected:
@@ -341,6 +341,38 @@ TEST_F(FinishScreenTest, TheRoomButtonSkipsTheInterstitial) {
     const bool shown = AdSdk::instance().isShowing() && AdSdk::instance().showingKind() == AdKind::Interstitial;
     EXPECT_EQ(shown, c.interstitial) << c.what;
     ASSERT_TRUE(sceneChangesWithin(2.0f)) << c.what;
+    EXPECT_EQ(world_->activeScene(), c.scene) << c.what;
+  }
+}
+
+// Every third won standard level leads to the farm map on the way out; a loss, the
+// levels in between and the room button do not.
+TEST_F(FinishScreenTest, EveryThirdWonStandardLevelLeadsToTheFarmMap) {
+  struct Case {
+    const char* what;
+    int levelsComplete;  // before the level
+    bool won, room;
+    int scene;
+  } cases[] = {
+      {"third win", 2, true, false, kFarmMap},
+      {"fourth win", 3, true, false, kGameplay},
+      {"sixth win", 5, true, false, kFarmMap},
+      {"a loss at three", 3, false, false, kGameplay},
+      {"a loss before the third", 2, false, false, kGameplay},
+      {"room button at three", 3, false, true, kRoom},
+  };
+  for (const Case& c : cases) {
+    TearDown();
+    SetUp();
+    start(c.levelsComplete);
+    if (c.room) {
+      ui_->OpenRoomButton();
+    } else {
+      finish(c.won);
+      advance(6.1f);
+      c.won ? ui_->NoThanksButton() : ui_->ReloadSceneButton();
+    }
+    ASSERT_TRUE(sceneChangesWithin(3.0f)) << c.what;
     EXPECT_EQ(world_->activeScene(), c.scene) << c.what;
   }
 }
