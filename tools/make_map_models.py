@@ -1,8 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the farm map's buildings and animals:
-
-    assets/templates/models/map_sheep.json, map_chicken.json, map_cow.json   (pure meshes)
-    assets/templates/map/*.json   (the buildings and animals the map scene places)
+"""Writes the farm map's buildings and animals (assets/templates/map/*.json): the
+buildings' models and behaviour, and the animals on the game's own models.
 
 A building's walls are one box that carries the paint target, its collider, its
 navigation block and the four scan markers, all sized from the same numbers, so
@@ -22,14 +20,12 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from make_farm_models import node, part, r3  # noqa: E402
 
 ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
-MODELS = os.path.join(ASSETS, "templates", "models")
 MAP = os.path.join(ASSETS, "templates", "map")
 
 BARE_WALL = "#ebe3d3"   # unpainted boards
 TRIM = "#fbf7ef"
 DARK = "#5a3a2e"
 GLASS = "#a9dcf2"
-EYE = "#2a1a1e"
 
 
 def write(folder, file_name, tree):
@@ -191,91 +187,6 @@ def cow_barn():
 
 # ---------------------------------------------------------------- animals
 
-def quad_leg(name, x, z, hip_y, color, hoof, radius=0.08):
-    length = hip_y
-    return node(name, [
-        part("Leg", "cylinder", color, (0, -length / 2 + 0.03, 0), radius=radius, height=length - 0.06, segments=7),
-        part("Hoof", "cylinder", hoof, (0, -length + 0.03, 0), radius=radius + 0.01, height=0.06, segments=7),
-    ], pos=(x, hip_y, z))
-
-
-def eyes(y, z, spread, r=0.045):
-    return [part("Eye L", "sphere", EYE, (-spread, y, z), radius=r, segments=6, shadows=False),
-            part("Eye R", "sphere", EYE, (spread, y, z), radius=r, segments=6, shadows=False)]
-
-
-def sheep():
-    wool, wool2, face = "#fbfaf5", "#eeece4", "#4a4044"
-    body = node("Body", [
-        part("Fleece", "sphere", wool, scale=(1, 0.85, 1.3), radius=0.42, segments=10),
-        part("Tuft 1", "sphere", wool2, (0.18, 0.28, 0.2), radius=0.2, segments=8),
-        part("Tuft 2", "sphere", wool2, (-0.2, 0.27, -0.12), radius=0.21, segments=8),
-        part("Tuft 3", "sphere", wool, (0.02, 0.3, -0.3), radius=0.18, segments=8),
-    ], pos=(0, 0.62, 0))
-    head = node("Head", [
-        part("Face", "sphere", face, (0, 0, 0.08), scale=(0.85, 1, 1.15), radius=0.19, segments=8),
-        part("Cap", "sphere", wool, (0, 0.12, 0.0), radius=0.15, segments=8),
-    ] + eyes(0.05, 0.25, 0.09, 0.035), pos=(0, 0.82, 0.5))
-    ears = [node("EarL", [part("Ear", "sphere", face, (-0.08, 0, 0), scale=(1.8, 0.5, 0.8), radius=0.07, segments=6)],
-                 pos=(-0.15, 0.86, 0.5)),
-            node("EarR", [part("Ear", "sphere", face, (0.08, 0, 0), scale=(1.8, 0.5, 0.8), radius=0.07, segments=6)],
-                 pos=(0.15, 0.86, 0.5))]
-    legs = [quad_leg(n, x, z, 0.42, face, "#2e2628", 0.065) for n, x, z in
-            (("LegFL", -0.17, 0.3), ("LegFR", 0.17, 0.3), ("LegBL", -0.17, -0.3), ("LegBR", 0.17, -0.3))]
-    tail = node("Tail", [part("Puff", "sphere", wool, radius=0.1, segments=6)], pos=(0, 0.72, -0.55))
-    return node("Sheep", [body, head] + ears + legs + [tail])
-
-
-def cow():
-    white, black, pink = "#fbf8f2", "#2f2a2c", "#f3a9b5"
-    spots = [part(f"Spot {i}", "box", black, p, (0, a, 0), size=s, shadows=False) for i, (p, a, s) in enumerate([
-        ((0.36, 0.08, 0.1), 10, (0.04, 0.32, 0.4)),
-        ((-0.36, 0.0, -0.25), -15, (0.04, 0.28, 0.34)),
-        ((0.1, 0.3, -0.3), 20, (0.34, 0.04, 0.3)),
-    ])]
-    body = node("Body", [part("Barrel", "box", white, size=(0.7, 0.6, 1.3))] + spots, pos=(0, 0.85, 0))
-    head = node("Head", [
-        part("Skull", "box", white, (0, 0, 0.1), size=(0.45, 0.42, 0.46)),
-        part("Muzzle", "box", pink, (0, -0.1, 0.36), size=(0.42, 0.24, 0.12)),
-        part("Horn L", "cone", "#efe3c2", (-0.2, 0.27, 0.05), (0, 0, 30), radius=0.05, height=0.18, segments=6),
-        part("Horn R", "cone", "#efe3c2", (0.2, 0.27, 0.05), (0, 0, -30), radius=0.05, height=0.18, segments=6),
-        part("Patch", "box", black, (0.12, 0.1, 0.335), size=(0.16, 0.18, 0.02), shadows=False),
-    ] + eyes(0.06, 0.34, 0.13), pos=(0, 1.12, 0.78))
-    ears = [node("EarL", [part("Ear", "box", white, (-0.1, 0, 0), size=(0.2, 0.06, 0.12))], pos=(-0.22, 1.2, 0.8)),
-            node("EarR", [part("Ear", "box", white, (0.1, 0, 0), size=(0.2, 0.06, 0.12))], pos=(0.22, 1.2, 0.8))]
-    legs = [quad_leg(n, x, z, 0.6, white, black, 0.09) for n, x, z in
-            (("LegFL", -0.22, 0.45), ("LegFR", 0.22, 0.45), ("LegBL", -0.22, -0.45), ("LegBR", 0.22, -0.45))]
-    udder = part("Udder", "sphere", pink, (0, 0.52, -0.25), scale=(1, 0.7, 1), radius=0.14, segments=8)
-    tail = node("Tail", [
-        part("Rope", "cylinder", white, (0, -0.22, 0), radius=0.025, height=0.45, segments=5),
-        part("Tuft", "sphere", black, (0, -0.46, 0), radius=0.06, segments=6),
-    ], pos=(0, 1.08, -0.66), rot=(-15, 0, 0))
-    return node("Cow", [body, head] + ears + legs + [udder, tail])
-
-
-def chicken():
-    white, red, orange = "#fffdf7", "#ee3b3b", "#f6a323"
-    body = node("Body", [
-        part("Breast", "sphere", white, scale=(0.9, 0.9, 1.1), radius=0.24, segments=10),
-        part("Tail", "cone", white, (0, 0.13, -0.22), (-50, 0, 0), radius=0.12, height=0.24, segments=6),
-    ], pos=(0, 0.36, 0))
-    head = node("Head", [
-        part("Skull", "sphere", white, radius=0.13, segments=8),
-        part("Comb", "box", red, (0, 0.13, 0.01), size=(0.04, 0.1, 0.14)),
-        part("Beak", "cone", orange, (0, -0.01, 0.14), (90, 0, 0), radius=0.045, height=0.1, segments=6),
-        part("Wattle", "sphere", red, (0, -0.09, 0.1), radius=0.035, segments=6),
-    ] + eyes(0.03, 0.1, 0.075, 0.025), pos=(0, 0.62, 0.16))
-    wings = [node("WingL", [part("Wing", "sphere", "#f1ede2", (-0.02, 0, 0), scale=(0.35, 0.7, 1.1), radius=0.17,
-                                 segments=8)], pos=(-0.2, 0.38, -0.02)),
-             node("WingR", [part("Wing", "sphere", "#f1ede2", (0.02, 0, 0), scale=(0.35, 0.7, 1.1), radius=0.17,
-                                 segments=8)], pos=(0.2, 0.38, -0.02))]
-    legs = [node(n, [
-        part("Shank", "cylinder", orange, (0, -0.08, 0), radius=0.022, height=0.16, segments=5),
-        part("Foot", "box", orange, (0, -0.16, 0.04), size=(0.1, 0.02, 0.12), shadows=False),
-    ], pos=(x, 0.17, 0)) for n, x in (("LegL", -0.08), ("LegR", 0.08))]
-    return node("Chicken", [body, head] + wings + legs)
-
-
 def animal(name, model, controller, kind, speed, radius):
     return {
         "name": name,
@@ -292,19 +203,16 @@ def animal(name, model, controller, kind, speed, radius):
 def main():
     os.makedirs(MAP, exist_ok=True)
     out = [
-        write(MODELS, "map_sheep.json", sheep()),
-        write(MODELS, "map_cow.json", cow()),
-        write(MODELS, "map_chicken.json", chicken()),
         write(MAP, "pigsty.json", pigsty()),
         write(MAP, "sheep_barn.json", sheep_barn()),
         write(MAP, "chicken_coop.json", chicken_coop()),
         write(MAP, "cow_barn.json", cow_barn()),
         write(MAP, "pig.json", animal("Pig", "templates/models/pig.json", "anim/pig.json", "Pig", 2.0, 0.35)),
-        write(MAP, "sheep.json", animal("Sheep", "templates/models/map_sheep.json", "anim/walker.json", "Sheep",
+        write(MAP, "sheep.json", animal("Sheep", "templates/models/sheep.json", "anim/sheep.json", "Sheep",
                                         1.6, 0.4)),
-        write(MAP, "chicken.json", animal("Chicken", "templates/models/map_chicken.json", "anim/chicken.json",
+        write(MAP, "chicken.json", animal("Chicken", "templates/models/chicken.json", "anim/chicken.json",
                                           "Chicken", 2.2, 0.25)),
-        write(MAP, "cow.json", animal("Cow", "templates/models/map_cow.json", "anim/walker.json", "Cow", 1.3, 0.5)),
+        write(MAP, "cow.json", animal("Cow", "templates/models/cow.json", "anim/walker.json", "Cow", 1.3, 0.5)),
     ]
     for p in out:
         print(os.path.relpath(p))

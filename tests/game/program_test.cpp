@@ -192,7 +192,7 @@ TEST_F(BrokenAssetsTest, CheckAssetsNamesEachMisspeltCallAndDanglingTemplateInOn
        "\"events\": [ { \"time\": 0.2, \"method\": \"DisablePainterr\" } ], \"curves\"",
        "anim/clips/pig_run.json: /events/0/method: no method \"DisablePainterr\" on the object that plays it "
        "(templates/pig.json: /components/2; templates/rival.json: /components/3; templates/map/pig.json: "
-       "/components/1; templates/map/sheep.json: /components/1; templates/map/cow.json: /components/1; "
+       "/components/1; templates/map/cow.json: /components/1; "
        "templates/player.json: /components/2)"},
       {"levels/main/level_02.json", "templates/pig.json", "templates/pgi.json",
        "levels/main/level_02.json: /children/5/template: templates/pgi.json: file not found"},
