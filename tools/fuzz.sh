@@ -7,8 +7,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "${FUZZ_JOBS:-$(nproc)}" >/dev/null
+build_log=$(mktemp)
+cmake --preset fuzz >"$build_log" 2>&1 && cmake --build --preset fuzz -j "${FUZZ_JOBS:-$(nproc)}" >>"$build_log" 2>&1 ||
+  { tail -n 40 "$build_log"; echo "fuzz: the fuzz preset does not build"; rm -f "$build_log"; exit 1; }
+rm -f "$build_log"
 bin=$root/build/fuzz/tests/fuzz
 export ASAN_OPTIONS=detect_leaks=0:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1
 
