@@ -44,9 +44,9 @@ class Handle {
  public:
   Handle() = default;
   Handle(std::nullptr_t) {}
-  // Object::id by name: a component may declare an `id` of its own.
-  Handle(const T* obj) : id_(obj ? obj->Object::id() : ObjectId{}) {}
-  Handle(const T& obj) : id_(obj.Object::id()) {}
+  // engine::Object::id by its full name: a component may declare an `id`, or an `Object`, of its own.
+  Handle(const T* obj) : id_(obj ? obj->engine::Object::id() : ObjectId{}) {}
+  Handle(const T& obj) : id_(obj.engine::Object::id()) {}
   template <class U>
   requires std::is_base_of_v<T, U> Handle(const Handle<U>& other) : id_(other.rawId()) {}
 
