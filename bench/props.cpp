@@ -4,31 +4,23 @@
 // dressed / bare. Headless: simulation only, no drawing. Timed in process CPU time: the
 // machine is shared and wall time carries other programs' load.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <ctime>
-#include <filesystem>
+#include <stdexcept>
+#include <string>
 
-#include "engine/core/assets.h"
-#include "engine/core/build_settings.h"
-#include "engine/core/files.h"
+#include "bench/level_frame.h"
 #include "engine/core/log.h"
-#include "engine/core/random.h"
-#include "engine/core/time.h"
 #include "engine/core/world.h"
-#include "game/autoplay/test_player.h"
 #include "game/decor/animations_events.h"
 #include "game/decor/speaker_animation_events.h"
 #include "game/decor/tower_windmill.h"
-#include "game/flow/gameplay_manager.h"
 #include "game/level/cow_behaviour.h"
 #include "game/level/destroyables_logic.h"
 
 namespace {
 
 constexpr const char* kLevel = "levels/main/level_18.json";  // six props, two cows, windmill, speaker, birds
-constexpr float kFrame = 1.0f / 60.0f;
-constexpr float kMeasured = 40.f;  // game seconds timed per run, all of them in play
+constexpr float kMeasured = 40.f;                            // game seconds timed per run, all of them in play
 
 // The object a level placed (its direct child) that holds `c`.
 engine::GameObject& placed(engine::Component* c) {
@@ -49,37 +41,13 @@ int switchOff(engine::World& world) {
 
 // Mean CPU milliseconds of one frame over kMeasured game seconds of play.
 double frameMs(bool dressed) {
-  const auto dir = std::filesystem::temp_directory_path() / ("hogwash-bench-props-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(dir);
-  engine::DataFolder::set(dir.string());
-  engine::Random::seed(1);
-  GameplayManager::debugLevelOverride = engine::Assets::loadTemplate(kLevel);
-  auto build = engine::Assets::load<engine::BuildSettings>("settings/build.json");
-  double ms = 0;
-  {
-    engine::World world;
-    TestPlayer player(world);
-    world.setScenes(build->scenes);
-    world.loadSceneNow(1);
-    world.frame(kFrame);
-    if (!dressed) {
-      const int n = switchOff<DestroyablesLogic>(world) + switchOff<CowBehaviour>(world) +
-                    switchOff<TowerWindmill>(world) + switchOff<SpeakerAnimationEvents>(world) +
-                    switchOff<AnimationsEvents>(world);
-      if (n < 10) throw std::runtime_error(std::string(kLevel) + " should be dressed");
-    }
-    const float start = engine::Time::time();
-    int frames = 0;
-    const std::clock_t t0 = std::clock();
-    while (engine::Time::time() < start + kMeasured) {
-      world.frame(kFrame);
-      ++frames;
-    }
-    ms = 1000.0 * static_cast<double>(std::clock() - t0) / CLOCKS_PER_SEC / frames;
-  }
-  GameplayManager::debugLevelOverride = nullptr;
-  std::filesystem::remove_all(dir);
-  return ms;
+  return benchlevel::frameMs(kLevel, 0, kMeasured, [&](engine::World& world) {
+    if (dressed) return;
+    const int n = switchOff<DestroyablesLogic>(world) + switchOff<CowBehaviour>(world) +
+                  switchOff<TowerWindmill>(world) + switchOff<SpeakerAnimationEvents>(world) +
+                  switchOff<AnimationsEvents>(world);
+    if (n < 10) throw std::runtime_error(std::string(kLevel) + " should be dressed");
+  });
 }
 
 void BM_DressedLevelFrameCost(benchmark::State& state) {
