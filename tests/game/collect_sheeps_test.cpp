@@ -290,35 +290,4 @@ TEST_F(SheepLevelTest, WanderTargetsLeadAwayFromTheLeader) {
   }
 }
 
-// A sheep template that lacks a part would build half a level: the next standard level
-// comes instead, and the warning names the file and the part.
-TEST_F(GameFlowTest, ASheepTemplateMissingAPartGivesWayToTheNextStandardLevel) {
-  const struct {
-    const char* level;
-    const char* says;
-  } cases[] = {
-      {"levels/rules_sheep_without_barn.json", "CollectSheepsLevelLogic.barn is not set"},
-      {"levels/rules_sheep_without_surface.json", "navigation surface"},
-      {"levels/rules_sheep_barn_off_the_ground.json", "the barn area"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.level);
-    auto d = GameplayManager::GetPlayersSaves();
-    d->levelsComplete = 3;
-    d->currentLevel = 3;
-    SaveSystem::SavePlayer(*d);
-    auto settings =
-        std::make_shared<GameplaySettings>(*engine::Assets::load<GameplaySettings>("settings/gameplay.json"));
-    settings->bonusLevel = {engine::Assets::loadTemplate(c.level)};
-    LogCapture log;
-    startScene(settings);
-    EXPECT_EQ(builtLevelName(), "LEVEL 4");
-    EXPECT_EQ(GameplayManager::currentLevelType, GameplayManager::LevelType::Standard);
-    const std::string warning = "warning: " + std::string(c.level) + ": ";
-    EXPECT_TRUE(std::any_of(log.lines.begin(), log.lines.end(), [&](const std::string& l) {
-      return l.rfind(warning, 0) == 0 && l.find(c.says) != std::string::npos;
-    })) << (log.lines.empty() ? "" : log.lines.back());
-  }
-}
-
 }  // namespace

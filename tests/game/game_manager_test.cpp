@@ -1,11 +1,13 @@
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <csignal>
 
 #include "engine/core/haptics.h"
 #include "engine/core/registry.h"
 #include "engine/core/time.h"
 #include "game_flow_fixture.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 
@@ -272,6 +274,40 @@ TEST_F(GameFlowTest, KillingTheProgramWhileItSavesNeverLeavesAnUnreadableFile) {
     engine::Log::setQuiet(true);
     auto loaded = SaveSystem::LoadPlayer();
     ASSERT_TRUE(loaded) << "round " << round << ": " << engine::readFile(SaveSystem::Path()).value_or("<none>");
+  }
+}
+
+// A due bonus level whose template lacks what its kind needs would build half a level: the
+// next standard level is played instead, with one warning naming the file and the part.
+TEST_F(GameFlowTest, ABonusTemplateMissingAPartGivesWayToTheNextStandardLevel) {
+  const struct {
+    const char* level;
+    const char* says;
+  } cases[] = {
+      {"levels/bonus_wash_no_pen.json", "the pen needs three markers"},
+      {"levels/bonus_wash_no_nav.json", "navigation surface"},
+      {"levels/rules_sheep_without_barn.json", "CollectSheepsLevelLogic.barn is not set"},
+      {"levels/rules_sheep_without_surface.json", "navigation surface"},
+      {"levels/rules_sheep_barn_off_the_ground.json", "the barn area"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.level);
+    auto d = GameplayManager::GetPlayersSaves();
+    d->levelsComplete = 3;
+    d->currentLevel = 3;
+    SaveSystem::SavePlayer(*d);
+    auto settings =
+        std::make_shared<GameplaySettings>(*engine::Assets::load<GameplaySettings>("settings/gameplay.json"));
+    settings->bonusLevel = {engine::Assets::loadTemplate(c.level)};
+    LogCapture log;
+    startScene(settings);
+    EXPECT_EQ(builtLevelName(), "LEVEL 4");
+    EXPECT_EQ(GameplayManager::currentLevelType, GameplayManager::LevelType::Standard);
+    EXPECT_EQ(strParam(events().back(), "level_type"), "normal");
+    const std::string warning = "warning: " + std::string(c.level) + ": ";
+    EXPECT_TRUE(std::any_of(log.lines.begin(), log.lines.end(), [&](const std::string& l) {
+      return l.rfind(warning, 0) == 0 && l.find(c.says) != std::string::npos;
+    })) << (log.lines.empty() ? "" : log.lines.back());
   }
 }
 

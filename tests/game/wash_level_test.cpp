@@ -309,33 +309,4 @@ TEST_F(WashLevelTest, PointerInputMovesNothingOnceTheLevelIsOver) {
   EXPECT_EQ(hose().position(), start);
 }
 
-TEST_F(WashLevelTest, ABonusTemplateMissingAPartGivesWayToTheNextStandardLevel) {
-  struct Case {
-    const char* level;
-    const char* says;
-  } cases[] = {
-      {"levels/bonus_wash_no_pen.json", "the pen needs three markers"},
-      {"levels/bonus_wash_no_nav.json", "navigation surface"},
-  };
-  for (const Case& c : cases) {
-    auto d = GameplayManager::GetPlayersSaves();
-    d->levelsComplete = 3;
-    d->currentLevel = 3;
-    SaveSystem::SavePlayer(*d);
-    auto settings =
-        std::make_shared<GameplaySettings>(*engine::Assets::load<GameplaySettings>("settings/gameplay.json"));
-    settings->bonusLevel = {engine::Assets::loadTemplate(c.level)};
-    LogCapture log;
-    startScene(settings);
-    EXPECT_EQ(builtLevelName(), "LEVEL 4") << c.level;
-    EXPECT_EQ(GameplayManager::currentLevelType, LT::Standard) << c.level;
-    EXPECT_EQ(strParam(events().back(), "level_type"), "normal") << c.level;
-    const std::string warning = "warning: " + std::string(c.level) + ": ";
-    const bool named = std::any_of(log.lines.begin(), log.lines.end(), [&](const std::string& l) {
-      return l.rfind(warning, 0) == 0 && l.find(c.says) != std::string::npos;
-    });
-    EXPECT_TRUE(named) << c.level << "\n" << (log.lines.empty() ? "" : log.lines.back());
-  }
-}
-
 }  // namespace
