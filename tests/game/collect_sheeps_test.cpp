@@ -14,7 +14,6 @@
 #include "game/level/main_player_settings.h"
 #include "game/level/player_behaviour.h"
 #include "tests/game/game_flow_fixture.h"
-#include "tests/support/log_capture.h"
 
 namespace {
 

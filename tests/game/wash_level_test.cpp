@@ -11,7 +11,6 @@
 #include "game/bonus/wash_pigs_level_logic.h"
 #include "game/level/pig_behaviour.h"
 #include "tests/game/game_flow_fixture.h"
-#include "tests/support/log_capture.h"
 
 using engine::Vec2;
 using engine::Vec3;
