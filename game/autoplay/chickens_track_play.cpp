@@ -83,12 +83,6 @@ bool PlayChickensTrack(bool& holding) {
     holding = true;
     return true;
   }
-  // A press that the level did not take (the scene's fade-in still covered the screen) is made again.
-  if (!level->tapDown) {
-    engine::SyntheticPointer::release(anchor);
-    holding = false;
-    return true;
-  }
   // The slide that turns the leader from the track's direction towards the aim point.
   const auto& t = leader->transform();
   Vec3 to = aimPoint(*level, t.position()) - t.position();

@@ -51,11 +51,6 @@ bool DestroyRoomPlay::play(bool& holding) {
     letGo();
     return true;
   }
-  if (holding && !room->tapDown) {
-    // The press went to the interface (a scene fading in): lift the finger and try again.
-    letGo();
-    return true;
-  }
   const Vec3 here = leader->transform().position();
   const float t = engine::Time::time();
   if (flatDistance2(here, lastPosition_) > 0.09f) {

@@ -93,12 +93,6 @@ void TestPlayer::herd(CollectSheepsLevelLogic& level) {
     goal_ = Goal::None;
     return;
   }
-  if (holding_ && !level.tapDown) {
-    // The press went to something else (a scene transition still covering the screen):
-    // lift the finger and press again.
-    releaseHand();
-    return;
-  }
   if (!herd_) herd_ = std::make_shared<Herd>();
   Herd& h = *herd_;
   const float t = engine::Time::time();
