@@ -6,6 +6,7 @@
 #include <set>
 
 #include "engine/core/frame_capture.h"
+#include "engine/core/input.h"
 #include "engine/core/routine.h"
 #include "engine/core/time.h"
 #include "game_flow_fixture.h"
@@ -277,6 +278,23 @@ TEST_F(ScenesTransitionTest, PicturesSurviveOneSceneLoadAndAreUsedOnce) {
   run(60);
   EXPECT_EQ(activeStrips(*third), std::vector<bool>(5, false));
   for (auto& p : third->screenParts) EXPECT_EQ(p.rt->anchoredPosition.x, 0);
+}
+
+// The strips are a picture over the arriving scene: a press on it reaches the scene.
+TEST_F(ScenesTransitionTest, APressWhileTheStripsShowReachesTheArrivingScene) {
+  installFakeFrame();
+  setScenes({{5, Kind::SwipeLeft}, {5, Kind::SwipeLeft}});
+  open(0);
+  ScenesTransition* arriving = leaveByCapture(1);
+  ASSERT_TRUE(arriving);
+  run(1);
+  ASSERT_TRUE(arriving->screenParts[2].gm->activeInHierarchy());
+  engine::SyntheticPointer::press(engine::Vec2(540, 960));
+  run(1);
+  EXPECT_TRUE(engine::Input::down());
+  EXPECT_FALSE(engine::Input::consumed());
+  engine::SyntheticPointer::release(engine::Vec2(540, 960));
+  run(1);
 }
 
 TEST_F(ScenesTransitionTest, ArrivingWithMoreStripsThanCapturedKeepsTheRestHidden) {
