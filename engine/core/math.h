@@ -1,6 +1,7 @@
 #pragma once
 // Vectors, quaternions and the angle conventions the whole game relies on:
 // left-handed, y up, +z forward, angles in degrees, Euler order z, x, then y.
+#include <cmath>
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -50,7 +51,7 @@ Vec3 eulerAngles(const Quat& q);
 Quat angleAxis(float degrees, const Vec3& axis);
 Quat lookRotation(const Vec3& forward, const Vec3& up = Vec3(0, 1, 0));
 Quat rotateTowards(const Quat& from, const Quat& to, float maxDegrees);
-float angle(const Quat& a, const Quat& b);  // degrees, 0 to 180
+float angle(const Quat& a, const Quat& b);          // degrees, 0 to 180
 Quat slerp(const Quat& a, const Quat& b, float t);  // t clamped
 Quat nlerp(const Quat& a, const Quat& b, float t);  // normalised linear, t clamped
 Quat fromToRotation(const Vec3& from, const Vec3& to);
@@ -63,6 +64,16 @@ Vec3 rotateTowards(const Vec3& current, const Vec3& target, float maxRadians, fl
 Vec3 normalized(const Vec3& v);  // zero stays zero
 float magnitude(const Vec3& v);
 float distance(const Vec3& a, const Vec3& b);
+// On the ground plane (x and z; y is up), and squared, for comparisons that need no root.
+inline float flatDistanceSquared(const Vec3& a, const Vec3& b) {
+  const float dx = a.x - b.x, dz = a.z - b.z;
+  return dx * dx + dz * dz;
+}
+inline float flatDistance(const Vec3& a, const Vec3& b) { return std::sqrt(flatDistanceSquared(a, b)); }
+inline float distanceSquared(const Vec3& a, const Vec3& b) {
+  const Vec3 d = a - b;
+  return d.x * d.x + d.y * d.y + d.z * d.z;
+}
 Vec3 clampMagnitude(const Vec3& v, float maxLength);
 Vec3 projectOnPlane(const Vec3& v, const Vec3& normal);
 

@@ -17,11 +17,6 @@ namespace {
 
 constexpr float kStuckSeconds = 1.5f;
 constexpr float kDetourSeconds = 0.8f;
-
-float flatDistance2(const Vec3& a, const Vec3& b) {
-  const float dx = a.x - b.x, dz = a.z - b.z;
-  return dx * dx + dz * dz;
-}
 }  // namespace
 
 bool DestroyRoomPlay::target(const RoomLevelLogic& room, const Vec3& here, Vec3& out) {
@@ -29,7 +24,7 @@ bool DestroyRoomPlay::target(const RoomLevelLogic& room, const Vec3& here, Vec3&
   for (auto& h : room.roomObjects) {
     const RoomObjects* piece = h.get();
     if (!piece || piece->wasHit()) continue;
-    const float d = flatDistance2(piece->transform().position(), here);
+    const float d = engine::math::flatDistanceSquared(piece->transform().position(), here);
     if (d < best) {
       best = d;
       out = piece->transform().position();
@@ -53,7 +48,7 @@ bool DestroyRoomPlay::play(bool& holding) {
   }
   const Vec3 here = leader->transform().position();
   const float t = engine::Time::time();
-  if (flatDistance2(here, lastPosition_) > 0.09f) {
+  if (engine::math::flatDistanceSquared(here, lastPosition_) > 0.09f) {
     lastPosition_ = here;
     lastProgressTime_ = t;
   }

@@ -35,11 +35,6 @@ constexpr float kStealReach = 4.f;  // while painting, a rival's pig this close 
 
 float now() { return engine::Time::unscaledTime(); }
 
-float flatDistance2(const Vec3& a, const Vec3& b) {
-  const float dx = a.x - b.x, dz = a.z - b.z;
-  return dx * dx + dz * dz;
-}
-
 // The control's method, if it is one the player wants to tap.
 int controlRank(const std::vector<engine::UiCall>& calls) {
   const auto& wanted = TestPlayer::controls();
@@ -194,7 +189,7 @@ bool TestPlayer::chooseTarget(StandardLevelLogic& level, PlayerBehaviour& leader
       if (pig->pigIsCollected && (pig->immunity || !StandardLevelLogic::levelHasBots)) continue;
       if (pig->leaderPlayerBehaviour && pig->leaderPlayerBehaviour->collectedPigs.size() < 2) continue;
       if (painting && !pig->leaderPlayerBehaviour) continue;
-      const float d = flatDistance2(pig->transform().position(), here);
+      const float d = engine::math::flatDistanceSquared(pig->transform().position(), here);
       if (d < best) {
         best = d;
         target = pig->transform().position();
@@ -219,7 +214,7 @@ bool TestPlayer::chooseTarget(StandardLevelLogic& level, PlayerBehaviour& leader
       MudSettings* mud = mh.get();
       if (!mud || mud->mudType != MudSettings::MudType::Small || !mud->gameObject().activeInHierarchy()) continue;
       if (!mud->mudCollider || !mud->mudCollider->enabled()) continue;
-      const float d = flatDistance2(mud->transform().position(), here);
+      const float d = engine::math::flatDistanceSquared(mud->transform().position(), here);
       if (d < best) {
         best = d;
         target = mud->transform().position();
@@ -268,7 +263,7 @@ bool TestPlayer::chooseTarget(StandardLevelLogic& level, PlayerBehaviour& leader
 void TestPlayer::steer(StandardLevelLogic& level, PlayerBehaviour& leader) {
   const Vec3 here = leader.transform().position();
   const float t = engine::Time::time();
-  if (flatDistance2(here, lastPosition_) > 0.09f) {
+  if (engine::math::flatDistanceSquared(here, lastPosition_) > 0.09f) {
     lastPosition_ = here;
     lastProgressTime_ = t;
   }

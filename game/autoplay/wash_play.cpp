@@ -20,7 +20,6 @@ constexpr int kEdgeFrames = 20;         // frames the finger waits at the edge f
 constexpr float kFingerSpeed = 700.f;   // pixels per second: a calm sweep
 constexpr float kStillSeconds = 0.6f;   // a hose that ignores the finger this long gets a new touch
 
-float flatDistance(const Vec3& a, const Vec3& b) { return glm::length(Vec2(a.x - b.x, a.z - b.z)); }
 }  // namespace
 
 void WashPlay::release() {
@@ -34,7 +33,7 @@ PigBehaviour* WashPlay::nearestDirtyPig(const Vec3& spot) const {
   for (auto& h : WashPigsLevelLogic::bonusPigs) {
     PigBehaviour* p = h.get();
     if (!p || !p->gameObject().activeInHierarchy()) continue;
-    const float d = flatDistance(p->transform().position(), spot);
+    const float d = engine::math::flatDistance(p->transform().position(), spot);
     if (d < bestD) bestD = d, best = p;
   }
   return best;
@@ -52,8 +51,9 @@ Vec3 WashPlay::aimFor(const Vec3& spot) {
     phase_ = Phase::Leave;
     phaseSince_ = now;
   }
-  if (phase_ == Phase::Leave && (!pig || flatDistance(spot, pig->transform().position()) > kLeaveDistance * 0.8f ||
-                                 now - phaseSince_ > kGiveUpSeconds)) {
+  if (phase_ == Phase::Leave &&
+      (!pig || engine::math::flatDistance(spot, pig->transform().position()) > kLeaveDistance * 0.8f ||
+       now - phaseSince_ > kGiveUpSeconds)) {
     phase_ = Phase::Approach;
     pig = nullptr;
   }
@@ -131,7 +131,8 @@ bool WashPlay::play() {
   }
   // A press the level did not take (an overlay was still up): the hose stays put
   // however the finger moves. Lift and touch again.
-  if (flatDistance(spot, lastSpot_) > 0.01f || flatDistance(spot, want) < 0.3f) stillSince_ = now;
+  if (engine::math::flatDistance(spot, lastSpot_) > 0.01f || engine::math::flatDistance(spot, want) < 0.3f)
+    stillSince_ = now;
   lastSpot_ = spot;
   if (now - stillSince_ > kStillSeconds) {
     stillSince_ = now;

@@ -47,8 +47,7 @@ Vec3 flat(Vec3 v) {
 }  // namespace
 
 float CollectChickensLevelLogicv2::SignedAngleBetween(const Vec3& a, const Vec3& b, const Vec3& n) {
-  const float angle = m::angle(a, b);
-  return glm::dot(n, glm::cross(a, b)) < 0 ? -angle : angle;
+  return m::signedAngle(a, b, n);
 }
 
 void CollectChickensLevelLogicv2::Awake() {

@@ -21,11 +21,6 @@ constexpr float kChasingEndWait = 5;   // seconds watching the leader before wan
 constexpr float kBarnSpeedUp = 6;      // the run into the barn is this much quicker than a wander
 constexpr float kBarnStopAfter = 1.5f;
 constexpr int kTargetRedraws = 101;
-
-float flatDistance2(const Vec3& a, const Vec3& b) {
-  const Vec3 d = a - b;
-  return glm::dot(d, d);
-}
 }  // namespace
 
 void SheepBehaviour::Awake() {
@@ -51,7 +46,7 @@ void SheepBehaviour::FixedUpdate() {
   const float dt = engine::Time::fixedDeltaTime();
   const float now = engine::Time::time();
   const float r = mainPlayerRadiusDetection + (currentSheepState == SheepState::Escaping ? kEscapeRadiusAdd : 0.f);
-  if (flatDistance2(transform().position(), leader->transform().position()) < r * r) {
+  if (engine::math::distanceSquared(transform().position(), leader->transform().position()) < r * r) {
     Escape(dt, *leader);
     return;
   }
