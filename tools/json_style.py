@@ -1,6 +1,7 @@
 """The house JSON layout for hand-edited designer files: two-space indents, and any
 object or list that fits in the line width written on one line."""
 import json
+import os
 
 WIDTH = 110
 
@@ -29,3 +30,12 @@ def dumps(v, indent=0):
 def write(path, data):
     with open(path, "w") as f:
         f.write(dumps(data) + "\n")
+
+
+def dump(path, data, indent=2):
+    """Writes a generated file as json.dump lays it out (the generators' format); returns the path."""
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        json.dump(data, f, indent=indent)
+        f.write("\n")
+    return path

@@ -14,12 +14,12 @@ The chicken is small: a standard level places it at scale 3.6, the chickens trac
 Its parts are those its clips move (Body, Head, WingL, WingR, LegL, LegR), all under Body, the one
 ragdoll body, so that the bird tumbles as a whole. Conventions as in make_farm_models.py.
 """
-import json
 import math
 import os
 import sys
 
 from make_farm_models import node, part, r3
+import json_style  # noqa: E402
 
 ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
 MODELS = os.path.join(ASSETS, "templates", "models")
@@ -242,11 +242,7 @@ def corn():
 # ---------------------------------------------------------------- writing
 
 def write(folder, name, tree):
-    path = os.path.join(folder, name)
-    with open(path, "w") as f:
-        json.dump(tree, f, indent=2)
-        f.write("\n")
-    return path
+    return json_style.dump(os.path.join(folder, name), tree)
 
 
 def main():

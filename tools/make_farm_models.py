@@ -10,10 +10,10 @@ edit this file and run it again
 
 Conventions: y up, +z forward, pivots at ground level, sizes in world units.
 """
-import json
 import math
 import os
 import sys
+import json_style  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "templates", "models")
 
@@ -61,11 +61,7 @@ def part(name, kind, color, pos=(0, 0, 0), rot=(0, 0, 0), scale=None, children=N
 
 
 def write(file_name, tree):
-    path = os.path.join(ROOT, file_name)
-    with open(path, "w") as f:
-        json.dump(tree, f, indent=2)
-        f.write("\n")
-    return path
+    return json_style.dump(os.path.join(ROOT, file_name), tree)
 
 
 # ---------------------------------------------------------------- pig

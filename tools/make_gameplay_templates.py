@@ -8,6 +8,7 @@ edited by hand. Run it through make_assets.py: it rewrites the files it owns.
 import copy
 import json
 import os
+import json_style  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
 MODELS = os.path.join(ROOT, "templates", "models")
@@ -19,11 +20,7 @@ def load_model(name):
 
 
 def write(rel, data):
-    path = os.path.join(ROOT, rel)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w") as f:
-        json.dump(data, f, indent=1)
-        f.write("\n")
+    json_style.dump(os.path.join(ROOT, rel), data, indent=1)
 
 
 def r3(v):

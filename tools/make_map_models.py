@@ -11,13 +11,13 @@ the JSON is generated: edit this file and run it again
 Conventions: y up, +z forward, pivots at ground level, sizes in world units. A
 building's front (door side) faces -z; the scan's rays come from the front.
 """
-import json
 import math
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from make_farm_models import node, part, r3  # noqa: E402
+import json_style  # noqa: E402
 
 ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
 MAP = os.path.join(ASSETS, "templates", "map")
@@ -29,11 +29,7 @@ GLASS = "#a9dcf2"
 
 
 def write(folder, file_name, tree):
-    path = os.path.join(folder, file_name)
-    with open(path, "w") as f:
-        json.dump(tree, f, indent=2)
-        f.write("\n")
-    return path
+    return json_style.dump(os.path.join(folder, file_name), tree)
 
 
 # ---------------------------------------------------------------- buildings

@@ -10,7 +10,6 @@ Props have a holder at ground level and a body above it: a rigid body turns abou
 object's pivot, so the pivot of a ball or a pumpkin is its centre. The paint bucket's
 pivot stands above its round foot, so that once let go it topples over by itself.
 """
-import json
 import math
 import os
 import sys
@@ -18,18 +17,14 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from make_farm_models import node, part, r3  # noqa: E402
 from make_sprites import Painter, ellipse, png_bytes, poly, segment, union  # noqa: E402
+import json_style  # noqa: E402
 
 ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
 MUD, MUD_EDGE, MUD_SHINE = "#4e2f1b", "#3b2213", "#a3897a"
 
 
 def write(rel, data, indent=2):
-    path = os.path.join(ASSETS, rel)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w") as f:
-        json.dump(data, f, indent=indent)
-        f.write("\n")
-    return path
+    return json_style.dump(os.path.join(ASSETS, rel), data, indent)
 
 
 def ring(n, radius, y, fn):

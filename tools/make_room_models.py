@@ -14,9 +14,9 @@ stay off until the item is bought.
 Conventions: y up, +z forward, pivots at floor level, sizes in metres. The room spans x and z
 from -5 to 5; its walls are 4.2 high.
 """
-import json
 import math
 import os
+import json_style  # noqa: E402
 
 A = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
 MATERIAL = "materials/room_item.json"
@@ -71,11 +71,7 @@ def player(clip_path, play_on_enable):
 
 
 def write(rel, tree):
-    path = os.path.join(A, rel)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w") as f:
-        json.dump(tree, f, indent=2)
-        f.write("\n")
+    json_style.dump(os.path.join(A, rel), tree)
     return rel
 
 

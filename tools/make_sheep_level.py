@@ -8,24 +8,19 @@ Run it through make_assets.py. The barn's layout must match the fixed barn line 
 barn area (x -3.45 to 4.3, z 18.8 to 26) of CollectSheepsLevelLogic, with the level placing
 the barn at BARN_AT.
 """
-import json
 import math
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from make_farm_models import EYE, WHITE, WOOD, WOOD_DARK, node, part, r3  # noqa: E402
+import json_style  # noqa: E402
 
 ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
 
 
 def write(rel, tree):
-    path = os.path.join(ASSETS, rel)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w") as f:
-        json.dump(tree, f, indent=1)
-        f.write("\n")
-    return path
+    return json_style.dump(os.path.join(ASSETS, rel), tree, indent=1)
 
 
 # ---------------------------------------------------------------- sheep
