@@ -15,6 +15,7 @@
 #include "engine/nav/nav_mesh_surface.h"
 #include "game/bonus/sheep_behaviour.h"
 #include "game/flow/gameplay_manager.h"
+#include "game/level/leader_steering.h"
 #include "game/level/level_fx.h"
 #include "game/level/main_player_settings.h"
 #include "game/level/player_behaviour.h"
@@ -110,14 +111,7 @@ void CollectSheepsLevelLogic::TouchInput() {
       gm->uiLogic->TurnOffCollectAllSheepsTip();
     }
   }
-  if (tapDown && engine::Input::held()) {
-    if (auto* cam = engine::Camera::main()) {
-      const engine::Vec2 now = engine::Input::position();
-      const Vec3 d = cam->screenToWorldPoint(Vec3(now.x, now.y, 1.f)) -
-                     cam->screenToWorldPoint(Vec3(startTouch.x, startTouch.y, 1.f));
-      direction = Vec3(d.x, 0, d.z);
-    }
-  }
+  if (tapDown && engine::Input::held()) steering::DragOffset(startTouch, 1.f, direction);
   if (engine::Input::released()) {
     tapDown = false;
     direction = Vec3(0);

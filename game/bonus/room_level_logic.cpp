@@ -101,15 +101,7 @@ void RoomLevelLogic::TouchInput() {
   }
   // Only a press this level has seen steers: a finger still down from the last
   // screen has no start point here.
-  if (tapDown && engine::Input::held()) {
-    if (auto* cam = engine::Camera::main()) {
-      const engine::Vec2 now = engine::Input::position();
-      Vec3 d = cam->screenToWorldPoint(Vec3(now.x, now.y, 1.f)) -
-               cam->screenToWorldPoint(Vec3(startTouch.x, startTouch.y, 1.f));
-      d.y = 0;
-      direction = d;
-    }
-  }
+  if (tapDown && engine::Input::held()) steering::DragOffset(startTouch, 1.f, direction);
   if (engine::Input::released()) {
     tapDown = false;
     direction = Vec3(0);

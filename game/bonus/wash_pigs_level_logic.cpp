@@ -9,6 +9,7 @@
 #include "engine/core/world.h"
 #include "engine/nav/nav_mesh_surface.h"
 #include "game/flow/gameplay_manager.h"
+#include "game/level/leader_steering.h"
 #include "game/level/pig_behaviour.h"
 #include "game/ui/ui_logic.h"
 
@@ -90,11 +91,8 @@ void WashPigsLevelLogic::DragHose() {
   }
   if (!engine::Input::held()) dragging_ = false;
   if (!dragging_) return;
-  auto* cam = engine::Camera::main();
-  if (!cam || !gameplaySettings) return;
-  const engine::Vec2 now = engine::Input::position();
-  const Vec3 d =
-      cam->screenToWorldPoint(Vec3(now.x, now.y, 1.f)) - cam->screenToWorldPoint(Vec3(startTouch.x, startTouch.y, 1.f));
+  Vec3 d;
+  if (!gameplaySettings || !steering::DragOffset(startTouch, 1.f, d)) return;
   direction = Vec3(d.x * gameplaySettings->hoseHorizontalMoveSens, 0, d.z * gameplaySettings->hoseVerticalMoveSens);
   Vec3 p = m::lerp(tr.position(), startHosePosition + direction, engine::Time::deltaTime() * 20.f);
   p.x = std::clamp(p.x, -kHoseMaxX, kHoseMaxX);

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "engine/anim/animator.h"
+#include "engine/core/camera.h"
+#include "engine/core/input.h"
 #include "engine/core/object.h"
 #include "game/flow/gameplay_manager.h"
 #include "game/flow/gameplay_settings.h"
@@ -39,6 +41,16 @@ void Animate(engine::Animator* animator, float forwardSpeed) {
   } else {
     animator->setBool(GameplayManager::HASH_ANIM_Run, false);
   }
+}
+
+bool DragOffset(const engine::Vec2& startTouch, float depth, engine::Vec3& out) {
+  const engine::Camera* cam = engine::Camera::main();
+  if (!cam) return false;
+  const engine::Vec2 now = engine::Input::position();
+  const engine::Vec3 d = cam->screenToWorldPoint(engine::Vec3(now.x, now.y, depth)) -
+                         cam->screenToWorldPoint(engine::Vec3(startTouch.x, startTouch.y, depth));
+  out = engine::Vec3(d.x, 0, d.z);
+  return true;
 }
 
 }  // namespace steering

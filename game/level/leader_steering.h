@@ -26,6 +26,11 @@ float NextSpeed(float forwardSpeed, float targetSpeed, float acceleration, float
 void Turn(engine::Transform& leader, const engine::Vec3& direction, const GameplaySettings& s, float rotationSpeed,
           float dt);
 
+// The drag on the ground plane: the world offset from the press at `startTouch` to the
+// pointer now, both taken `depth` units in front of the main camera, y dropped. False (and
+// `out` untouched) without a camera.
+bool DragOffset(const engine::Vec2& startTouch, float depth, engine::Vec3& out);
+
 // Run while the speed is above 0, RunSpeed = speed × 20.
 void Animate(engine::Animator* animator, float forwardSpeed);
 

@@ -16,6 +16,7 @@
 #include "game/level/bot_ai.h"
 #include "game/level/destroyables_logic.h"
 #include "game/level/farmer_behaviour.h"
+#include "game/level/leader_steering.h"
 #include "game/level/main_player_settings.h"
 #include "game/level/mud_settings.h"
 #include "game/level/pig_behaviour.h"
@@ -157,16 +158,7 @@ void StandardLevelLogic::TouchInput() {
     startTouch = engine::Input::position();
     if (uiLogic) uiLogic->TurnOffMainTutorial();
   }
-  if (engine::Input::held()) {
-    if (auto* cam = engine::Camera::main()) {
-      const Vec3 a = cam->screenToWorldPoint(Vec3(startTouch.x, startTouch.y, cachedVector3.z));
-      const engine::Vec2 now = engine::Input::position();
-      const Vec3 b = cam->screenToWorldPoint(Vec3(now.x, now.y, cachedVector3.z));
-      Vec3 d = b - a;
-      d.y = 0;
-      leader->direction = d;
-    }
-  }
+  if (engine::Input::held()) steering::DragOffset(startTouch, cachedVector3.z, leader->direction);
   if (engine::Input::released()) {
     leader->tapDown = false;
     leader->direction = Vec3(0);
