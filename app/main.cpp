@@ -56,6 +56,7 @@ int main(int argc, char** argv) {
                  "the test player first taps, once, the control that calls METHOD (implies --autoplay)");
   cli.add_option("--screenshot", o.screenshot, "write a PNG of the last drawn frame at the end of the run");
   cli.add_flag("--fps", o.fps, "show the frame rate in the top-left corner");
+  cli.add_flag("--dev", o.dev, "open the developer overlay (F1 hides and shows it)");
   cli.add_option("--ads", ads, "ad network simulation settings KEY=VALUE,...");
   cli.add_flag("--offline", offline, "report no network");
   try {
@@ -63,6 +64,10 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& e) {
     const int code = cli.exit(e);
     return code == 0 ? 0 : 2;  // --help and --version end well; every bad option ends with 2
+  }
+  if (std::string bad = hogwash::devOptionProblem(o); !bad.empty()) {
+    std::fprintf(stderr, "hogwash: %s\n", bad.c_str());
+    return 2;
   }
   engine::sdk::AdNetwork adNetwork;
   if (std::string bad = engine::sdk::applyAdOverrides(adNetwork, ads); !bad.empty()) {

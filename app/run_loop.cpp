@@ -20,6 +20,10 @@
 #include "game/autoplay/test_player.h"
 #include "game/decor/fps_show.h"
 #include "game/flow/gameplay_manager.h"
+#if HOGWASH_DEV_OVERLAY
+#include "app/dev_panels.h"
+#include "engine/devtools/dev_overlay.h"
+#endif
 
 namespace hogwash {
 
@@ -75,6 +79,16 @@ int stopOnFatalError(const std::string& error, engine::Platform* window) {
 }
 }  // namespace
 
+std::string devOptionProblem(const Options& o) {
+  if (!o.dev) return "";
+#if HOGWASH_DEV_OVERLAY
+  if (o.headless) return "--dev draws over the window; leave out --headless";
+  return "";
+#else
+  return "--dev: this build has no developer overlay (configure with libimgui-dev installed)";
+#endif
+}
+
 int run(const Options& o) {
   auto build = engine::Assets::load<engine::BuildSettings>("settings/build.json");
   for (const auto& sheet : build->sprites) engine::SpriteAtlas::addSheet(*sheet);
@@ -119,6 +133,13 @@ int run(const Options& o) {
       counter->addComponent<FPSShow>();
       world.dontDestroyOnLoad(counter);
     }
+#if HOGWASH_DEV_OVERLAY
+    std::unique_ptr<engine::DevOverlay> overlay;
+    if (o.dev && renderer) {
+      overlay = std::make_unique<engine::DevOverlay>(platform, *renderer, world);
+      addDevPanels(*overlay, world);
+    }
+#endif
     world.setScenes(build->scenes);
     world.loadSceneNow(build->startScene);
     // A level or scene whose designer data does not load ends the run with its faults.
@@ -138,7 +159,14 @@ int run(const Options& o) {
         break;
       }
       if (renderer && !platform.pumpEvents()) break;
-      world.frame(virtualClock ? kVirtualFrame : clock.tick());
+      const float dt = virtualClock ? kVirtualFrame : clock.tick();
+#if HOGWASH_DEV_OVERLAY
+      if (overlay) overlay->beforeFrame(dt);
+      world.frame(dt);
+      if (overlay) overlay->afterFrame();
+#else
+      world.frame(dt);
+#endif
       engine::sdk::AnalyticsSdk::instance().sendWhenDue();
       if (renderer) renderer->present();
       if (renderer && !virtualClock) clock.pace();

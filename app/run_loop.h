@@ -21,8 +21,11 @@ struct Options {
   bool autoplayIdle = false;     // the test player only taps controls
   bool fps = false;              // the frame-rate counter in the top-left corner
   std::string autoplayFirstTap;  // a control the test player taps once before the others
+  bool dev = false;              // the developer overlay (F1 hides and shows it)
 };
 
 int run(const Options& o);
+// Why --dev cannot be had with these options or in this build; empty when it can.
+std::string devOptionProblem(const Options& o);
 
 }  // namespace hogwash

@@ -8,7 +8,7 @@ packages=(
   cmake ninja-build g++ pkg-config ccache python3
   libsdl2-dev libsdl2-mixer-dev libepoxy-dev libgl1-mesa-dri libegl1 libegl-mesa0
   libbullet-dev librecast-dev libtbb-dev nlohmann-json3-dev libglm-dev libstb-dev
-  libfreetype-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libfreetype-dev libimgui-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-quicksand fonts-dejavu-core
   clang libclang-rt-14-dev
 )

@@ -9,6 +9,7 @@
 #include <typeindex>
 #include <unordered_map>
 
+#include "engine/core/field_list.h"
 #include "engine/core/object.h"
 
 namespace engine {
@@ -21,6 +22,8 @@ struct ComponentType {
   std::type_index cpp{typeid(void)};
   std::function<std::unique_ptr<Component>()> create;
   std::function<void(Component&, FieldReader&)> read;
+  // Lists the component's fields for tools that show and edit them (see field_list.h).
+  void (*list)(Component&, FieldList&) = nullptr;
   uint32_t callbacks = 0;
   std::unordered_map<std::string, std::function<void(Component&)>> methods;
   // Checks the component's own calls by name once its tree is built (see tree_check.h).
@@ -77,6 +80,9 @@ bool registerComponent(const char* name) {
   t.create = [] { return std::unique_ptr<Component>(new T()); };
   t.read = [](Component& c, FieldReader& r) {
     if constexpr (requires(T & x) { x.reflect(r); }) static_cast<T&>(c).reflect(r);
+  };
+  t.list = [](Component& c, FieldList& l) {
+    if constexpr (requires(T & x) { x.reflect(l); }) static_cast<T&>(c).reflect(l);
   };
   t.callbacks = overriddenCallbacks<T>();
   if constexpr (requires(const T& x, TreeCheck& c) { x.checkCalls(c); })

@@ -135,6 +135,7 @@ bool Platform::pumpEvents() {
   if (!impl_->window) return !quit_;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
+    if (eventFilter_ && eventFilter_(&e)) continue;
     switch (e.type) {
       case SDL_QUIT:
         quit_ = true;
@@ -171,6 +172,9 @@ bool Platform::pumpEvents() {
   }
   return !quit_;
 }
+
+void* Platform::nativeWindow() const { return impl_->window; }
+void* Platform::nativeContext() const { return impl_->context; }
 
 void Platform::swap() {
   if (impl_->window) SDL_GL_SwapWindow(impl_->window);

@@ -3,6 +3,7 @@
 // events fed into engine::Input, and resizes fed into engine::Screen. Without a
 // display the SDL "offscreen" driver still gives a GL context. A platform that
 // never opens a window is the null mode of headless runs.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -81,6 +82,12 @@ class Platform {
   bool showError(const std::string& title, const std::string& text);
 
   PointerTracker& pointer() { return pointer_; }
+  // A tool drawn over the game (a debug overlay) sees each window event first, as a
+  // pointer to the SDL_Event; returning true keeps the event from the game.
+  void setEventFilter(std::function<bool(const void* sdlEvent)> filter) { eventFilter_ = std::move(filter); }
+  // The SDL_Window and SDL_GLContext behind the window, for such a tool's own backend.
+  void* nativeWindow() const;
+  void* nativeContext() const;
   // The platform that opened the current window, if any.
   static Platform* current();
 
@@ -89,6 +96,7 @@ class Platform {
   std::unique_ptr<Impl> impl_;
   PointerTracker pointer_;
   std::string error_;
+  std::function<bool(const void*)> eventFilter_;
   int drawW_ = 0, drawH_ = 0;
   bool quit_ = false;
   void refreshSize();

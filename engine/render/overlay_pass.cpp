@@ -56,6 +56,12 @@ void Renderer::Impl::drawOverlay() {
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
   }
+  // A tool's own drawing (a debug overlay) goes over the interface, so screenshots show it.
+  if (frameHook) {
+    frameHook();
+    glBindFramebuffer(GL_FRAMEBUFFER, gl.frameFbo);
+    glViewport(0, 0, W, H);
+  }
   // Copy to the window.
   glBindFramebuffer(GL_READ_FRAMEBUFFER, gl.frameFbo);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);

@@ -99,6 +99,8 @@ void Renderer::drawScene() { impl_->drawScene(); }
 
 void Renderer::drawOverlay() { impl_->drawOverlay(); }
 
+void Renderer::setFrameHook(std::function<void()> hook) { impl_->frameHook = std::move(hook); }
+
 void Renderer::present() {
   drawOverlay();
   impl_->platform.swap();

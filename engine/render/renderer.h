@@ -120,6 +120,10 @@ class Renderer {
   void drawOverlay();  // 2D draw list, then copies the frame to the window
   void present();      // drawOverlay's copy to the window, then the platform's swap
 
+  // Draws into the frame (bound, full-size viewport) after the 2D draw list, before the
+  // copy to the window: a debug overlay. Empty: none.
+  void setFrameHook(std::function<void()> hook);
+
   // The last drawn frame (3D and 2D), row 0 at the bottom like every Image.
   Image captureFrame() const;
   bool saveScreenshot(const std::string& path) const;

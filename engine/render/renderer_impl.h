@@ -3,6 +3,7 @@
 // drawScene (renderer.cpp): the ground decals, the shadow pass (shadow_pass.cpp),
 // then the scene pass of every camera (scene_pass.cpp); drawOverlay
 // (overlay_pass.cpp) adds the interface and copies the frame to the window.
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -53,6 +54,7 @@ struct Renderer::Impl {
   RendererOptions options;
   World* world = nullptr;
   int drawHook = 0, overlayHook = 0;
+  std::function<void()> frameHook;
   RenderStats stats;
   GlResources gl;
 

@@ -171,6 +171,8 @@ class AdSdk {
   // The network simulation and the seed of its own generator. Keeps subscriptions.
   void configure(const AdNetwork& network, uint64_t seed);
   const AdNetwork& network() const { return network_; }
+  // Changes the simulation's settings and keeps its generator (a developer's knobs).
+  void setNetwork(const AdNetwork& network) { network_ = network; }
 
   using InitHandler = std::function<void(const SdkConfiguration&)>;
   using AdHandler = std::function<void(const AdInfo&)>;

@@ -327,6 +327,7 @@ TEST_F(ProgramTest, BadOptionsFailWithOneClearLine) {
       {"--seconds -1", "--seconds: expected a number above 0, got '-1'"},
       {"--seconds 0", "--seconds: expected a number above 0, got '0'"},
       {"--ads consent=99", "hogwash: --ads: .consent: expected 0, 1 or 2"},
+      {"--dev", "hogwash: --dev"},  // the overlay draws over a window: none headless
   };
   for (auto& c : senseless) {
     Result r = runProgram("--headless " + std::string(c.args) + " --data-dir " + dir.string());
