@@ -21,16 +21,16 @@ namespace benchlevel {
 
 inline constexpr float kFrame = 1.0f / 60.0f;
 
-// Mean CPU milliseconds of one frame of `level` over `measured` game seconds after `warmUp`.
+// Mean CPU milliseconds of one frame of `level` (a file under assets/, or a tree built in code) over `measured` game seconds after `warmUp`.
 // `setUp` runs after the first frame (to switch actors off). CPU time, since the machine is
 // shared and wall time carries other programs' load.
-inline double frameMs(const char* level, float warmUp, float measured,
+inline double frameMs(const engine::Template& level, float warmUp, float measured,
                       const std::function<void(engine::World&)>& setUp) {
   const auto dir = std::filesystem::temp_directory_path() / ("hogwash-bench-level-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   engine::DataFolder::set(dir.string());
   engine::Random::seed(1);
-  GameplayManager::debugLevelOverride = engine::Assets::loadTemplate(level);
+  GameplayManager::debugLevelOverride = level;
   auto build = engine::Assets::load<engine::BuildSettings>("settings/build.json");
   double ms = 0;
   {
@@ -53,6 +53,11 @@ inline double frameMs(const char* level, float warmUp, float measured,
   GameplayManager::debugLevelOverride = nullptr;
   std::filesystem::remove_all(dir);
   return ms;
+}
+
+inline double frameMs(const char* level, float warmUp, float measured,
+                      const std::function<void(engine::World&)>& setUp) {
+  return frameMs(engine::Assets::loadTemplate(level), warmUp, measured, setUp);
 }
 
 }  // namespace benchlevel

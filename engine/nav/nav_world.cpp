@@ -288,6 +288,9 @@ void NavWorld::step(NavMeshSurface& s, float dt) {
       const Vec3 v = a.moved_ / dt;
       dtVcopy(ag->vel, fv(v));
       dtVcopy(ag->dvel, fv(v));
+      // Not walking for the crowd's update: it stays in the proximity grid, so others see it
+      // with this velocity, but gets no neighbour search, steering, avoidance or corridor work.
+      ag->state = DT_CROWDAGENT_STATE_INVALID;
     }
     crowd.updateAgentParameters(a.crowdIndex_, &p);
   }
@@ -309,6 +312,7 @@ void NavWorld::step(NavMeshSurface& s, float dt) {
       }
     } else {
       // Others avoid it, but the crowd does not push it.
+      ag->state = DT_CROWDAGENT_STATE_WALKING;
       ag->corridor.reset(static_cast<dtPolyRef>(a.ref_), fv(a.pos_));
       dtVcopy(ag->npos, fv(a.pos_));
       dtVset(ag->vel, 0, 0, 0);
