@@ -21,8 +21,8 @@ namespace benchlevel {
 
 inline constexpr float kFrame = 1.0f / 60.0f;
 
-// Mean CPU milliseconds of one frame of `level` (a file under assets/, or a tree built in code) over `measured` game seconds after `warmUp`.
-// `setUp` runs after the first frame (to switch actors off). CPU time, since the machine is
+// Mean CPU milliseconds of one frame of `level` (a file under assets/, or a tree built in code) over `measured` game
+// seconds after `warmUp`. `setUp` runs after the first frame (to switch actors off). CPU time, since the machine is
 // shared and wall time carries other programs' load.
 inline double frameMs(const engine::Template& level, float warmUp, float measured,
                       const std::function<void(engine::World&)>& setUp) {

@@ -52,15 +52,20 @@ ColliderState* colliderOf(const SimInfo* info, int childIndex) {
 
 int layerOf(const ColliderState* cs) { return cs->collider->gameObject().layer & 31; }
 
-// Pairs that never need contacts: one owner, ignored layers, nothing that moves or triggers.
+// The broadphase group of an object is its layer's bit, its mask the layers it meets, so pairs
+// of layers the matrix ignores are turned down on the proxies alone.
+int groupOf(int layer) { return static_cast<int>(1u << layer); }
+
+// Pairs that never need contacts: ignored layers, one owner, nothing that moves or triggers.
 struct PairFilter : btOverlapFilterCallback {
-  const uint32_t* matrix = nullptr;
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+    if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) ||
+        !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+      return false;
     const SimInfo* a = infoOf(static_cast<btCollisionObject*>(p0->m_clientObject));
     const SimInfo* b = infoOf(static_cast<btCollisionObject*>(p1->m_clientObject));
     if (!a || !b) return true;
     if (a->owner == b->owner) return false;
-    if (!((matrix[a->layer] >> b->layer) & 1u)) return false;
     if (a->trigger || b->trigger) return true;
     if (a->empty || b->empty) return false;
     return a->dynamic || b->dynamic;
@@ -103,7 +108,6 @@ PhysicsWorld::PhysicsWorld(World& w) : world_(w) {
   dynamics_ =
       std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
   auto filter = std::make_unique<PairFilter>();
-  filter->matrix = matrix_;
   dynamics_->getPairCache()->setOverlapFilterCallback(filter.get());
   filter_ = std::move(filter);
   applySettings();
@@ -465,7 +469,7 @@ void PhysicsWorld::syncCollider(ColliderState& cs) {
     cs.layer = layer;
     cs.info = SimInfo{&cs, nullptr, cs.owner ? cs.owner : &c.gameObject(), layer, cs.trigger, false, false};
     o.setUserPointer(&cs.info);
-    dynamics_->addCollisionObject(&o, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    dynamics_->addCollisionObject(&o, groupOf(layer), static_cast<int>(matrix_[layer]));
     cs.inWorld = true;
     cs.readd = false;
   } else if (moved) {
@@ -547,7 +551,7 @@ void PhysicsWorld::configureBody(BodyState& bs) {
   const int layer = rb.gameObject().layer & 31;
   bs.info = SimInfo{nullptr, &bs, &rb, layer, false, !kin, !hasShape};
   body.setUserPointer(&bs.info);
-  dynamics_->addRigidBody(&body, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+  dynamics_->addRigidBody(&body, groupOf(layer), static_cast<int>(matrix_[layer]));
   bs.inWorld = true;
   bs.readd = false;
   bs.kinematic = kin;

@@ -277,6 +277,29 @@ TEST_F(LayerMatrixTest, IgnoredPairsNeitherTriggerNorCollide) {
   EXPECT_LT(fell->transform().position().y, -11.0f);
 }
 
+// The layer decides which pairs the broadphase makes: a collider that changes layer meets
+// what its new layer meets.
+TEST_F(LayerMatrixTest, LayerChangedAtRunTimeMeetsWhatTheNewLayerMeets) {
+  write(R"({"type": "PhysicsSettings", "gravity": [0, -9.81, 0], "ignoredLayerPairs": [[10, 11]]})");
+  Physics::reloadSettings();
+  auto* leader = make<BoxCollider>("Leader", {0, 0, 0}, 10, true);
+  leader->size = Vec3(2);
+  auto* log = leader->gameObject().addComponent<Recorder>();
+  auto* pig = make<SphereCollider>("Pig", {0, 0, 0}, 11);
+  frames(2);
+  EXPECT_TRUE(log->entered.empty());
+
+  const std::vector<std::pair<int, size_t>> steps = {{0, 1}, {11, 1}, {0, 2}};
+  for (const auto& [layer, reports] : steps) {
+    pig->transform().setPosition({10, 0, 0});
+    frames(2);
+    pig->gameObject().layer = layer;
+    pig->transform().setPosition({0, 0, 0});
+    frames(2);
+    EXPECT_EQ(log->entered.size(), reports) << "after moving in on layer " << layer;
+  }
+}
+
 TEST_F(LayerMatrixTest, BadLayerNumberNamesTheFile) {
   write(R"({"type": "PhysicsSettings", "ignoredLayerPairs": [[3, 40]]})");
   try {
