@@ -6,6 +6,7 @@
 #include <memory>
 #include <thread>
 
+#include "engine/anim/animator.h"
 #include "engine/audio/audio.h"
 #include "engine/core/assets.h"
 #include "engine/core/build_settings.h"
@@ -123,7 +124,10 @@ int run(const Options& o) {
   int exitCode = 0;
   {
     engine::World world;
-    if (renderer) renderer->install(world);
+    if (renderer)
+      renderer->install(world);
+    else
+      engine::Animator::setUnseen(world, true);  // nothing draws: the parts that only draw are not posed
     std::unique_ptr<TestPlayer> player;
     TestPlayer::firstTap = o.autoplayFirstTap;
     if (o.autoplay || o.autoplayIdle || !o.autoplayFirstTap.empty())

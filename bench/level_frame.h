@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/anim/animator.h"
 #include "engine/core/assets.h"
 #include "engine/core/build_settings.h"
 #include "engine/core/files.h"
@@ -35,6 +36,7 @@ inline double frameMs(const engine::Template& level, float warmUp, float measure
   double ms = 0;
   {
     engine::World world;
+    engine::Animator::setUnseen(world, true);  // headless, as the program runs it
     TestPlayer player(world);
     world.setScenes(build->scenes);
     world.loadSceneNow(1);

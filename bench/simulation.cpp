@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "engine/anim/animator.h"
 #include "engine/core/assets.h"
 #include "engine/core/build_settings.h"
 #include "engine/core/files.h"
@@ -73,13 +74,15 @@ void BM_LevelNavigationRebuild(benchmark::State& state) {
 }
 BENCHMARK(BM_LevelNavigationRebuild)->Unit(benchmark::kMillisecond);
 
-// Plays 20 game seconds per iteration from a fresh level; reports game seconds per wall second.
+// Plays 20 game seconds per iteration from a fresh level; reports game seconds per wall second
+// (x_realtime: the headless aim is 300, at best 500).
 void BM_PlayHeaviestLevel(benchmark::State& state) {
   Session s;
   double gameSeconds = 0, wallSeconds = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto world = std::make_unique<engine::World>();
+    engine::Animator::setUnseen(*world, true);  // headless, as the program runs it
     TestPlayer player(*world);
     startLevel(*world, s);
     state.ResumeTiming();
@@ -92,7 +95,7 @@ void BM_PlayHeaviestLevel(benchmark::State& state) {
     world.reset();
     state.ResumeTiming();
   }
-  state.counters["game_s_per_wall_s"] = gameSeconds / wallSeconds;
+  state.counters["x_realtime"] = gameSeconds / wallSeconds;  // game seconds per wall second
 }
 BENCHMARK(BM_PlayHeaviestLevel)->Unit(benchmark::kMillisecond)->Iterations(3);
 

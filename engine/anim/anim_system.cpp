@@ -20,6 +20,7 @@ struct State {
   std::vector<Handle<ClipPlayer>> playerPass;
   World& world;
   int hook = 0;
+  bool unseen = false;
   explicit State(World& w) : world(w) {
     hook = w.addHook(Phase::Animate, [] { AnimationSystem::update(); });
   }
@@ -46,6 +47,13 @@ void AnimationSystem::add(ClipPlayer* p) { addOnce(World::current().system<State
 void AnimationSystem::remove(ClipPlayer* p) {
   if (State* s = existing()) std::erase(s->players, p);
 }
+
+bool AnimationSystem::unseen() {
+  const State* s = existing();
+  return s && s->unseen;
+}
+
+void AnimationSystem::setUnseen(World& w, bool unseen) { w.system<State>().unseen = unseen; }
 
 void AnimationSystem::update() {
   State* state = existing();

@@ -5,6 +5,7 @@ namespace engine {
 
 class Animator;
 class ClipPlayer;
+class World;
 
 class AnimationSystem {
  public:
@@ -14,6 +15,9 @@ class AnimationSystem {
   static void remove(ClipPlayer* p);
   // One update of everything listed in the current world; its hook calls it.
   static void update();
+  // Whether nothing draws the current world (see Animator::setUnseen).
+  static bool unseen();
+  static void setUnseen(World& w, bool unseen);
 };
 
 }  // namespace engine

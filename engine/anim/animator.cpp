@@ -335,13 +335,17 @@ void Animator::step(float dt) {
 
 void Animator::applyPose() {
   if (!controller || current_ < 0) return;
-  if (const auto& clip = controller->states[current_].clip) currentBinding_.apply(clip->localTime(time_), 1, nullptr);
+  const bool unseen = AnimationSystem::unseen();
+  if (const auto& clip = controller->states[current_].clip)
+    currentBinding_.apply(clip->localTime(time_), 1, nullptr, unseen);
   if (next_ >= 0) {
     if (const auto& clip = controller->states[next_].clip) {
       float w = fade_ > 0 ? std::clamp(fadeElapsed_ / fade_, 0.0f, 1.0f) : 1;
-      nextBinding_.apply(clip->localTime(nextTime_), w, nullptr);
+      nextBinding_.apply(clip->localTime(nextTime_), w, nullptr, unseen);
     }
   }
 }
+
+void Animator::setUnseen(World& world, bool unseen) { AnimationSystem::setUnseen(world, unseen); }
 
 }  // namespace engine

@@ -181,6 +181,10 @@ class Animator : public Component {
   void step(float dt);
   // Writes the current pose to the parts.
   void applyPose();
+  // Tells the animators of `world` that nothing draws it (headless runs): parts that hold
+  // nothing but renderers, down to their last child, are then not posed at all, since no
+  // one could see the pose. Off by default.
+  static void setUnseen(World& world, bool unseen);
 
   void Awake() override;
   // The events of every state's clip reach a component of this object.

@@ -6,6 +6,7 @@
 
 #include "engine/core/guard.h"
 #include "engine/core/log.h"
+#include "engine/core/registry.h"
 #include "engine/core/world.h"
 
 namespace engine {
@@ -34,10 +35,27 @@ Transform* findPart(Transform& root, const std::string& name) {
   return nullptr;
 }
 
+// Whether the part and everything below it hold only components that read their
+// transform to draw, so that a pose written there matters only to a picture.
+bool onlyDraws(const Transform& part) {
+  for (const auto& c : part.gameObject().components())
+    if (!c->type() || !c->type()->drawOnly) return false;
+  for (const Transform* child : part.children())
+    if (!onlyDraws(*child)) return false;
+  return true;
+}
+
 }  // namespace
+
+void ClipCurve::findConstant() {
+  constant = !keys.empty() &&
+             std::all_of(keys.begin(), keys.end(), [&](const Keyframe& k) { return k.value == keys.front().value; });
+  if (constant && property == ClipProperty::Rotation) constantRotation = math::euler(keys.front().value);
+}
 
 Vec3 ClipCurve::sample(float t) const {
   if (keys.empty()) return Vec3(0);
+  if (constant) return keys.front().value;
   if (t <= keys.front().time) return keys.front().value;
   if (t >= keys.back().time) return keys.back().value;
   auto it = std::upper_bound(keys.begin(), keys.end(), t, [](float v, const Keyframe& k) { return v < k.time; });
@@ -76,6 +94,7 @@ void AnimationClip::finishLoad(FieldReader& r) {
     if (k.empty()) r.context().error(jsonIndex("/curves", i) + "/keys", "a curve needs at least one key");
     std::stable_sort(k.begin(), k.end(), [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
     if (!k.empty()) last = std::max(last, k.back().time);
+    curves[i].findConstant();
   }
   if (length <= 0) length = last;
   for (size_t i = 0; i < events.size(); ++i) events[i].index = i;
@@ -89,14 +108,17 @@ void ClipBinding::bind(const AnimationClip* clip, GameObject& root, RestPoses& r
   poses_ = &rest;
   targets_.clear();
   rest_.clear();
+  drawOnly_.clear();
   if (!clip) return;
   targets_.reserve(clip->curves.size());
   rest_.reserve(clip->curves.size());
+  drawOnly_.reserve(clip->curves.size());
   for (const ClipCurve& c : clip->curves) {
     Transform* t = c.path.empty() ? &root.transform() : root.transform().find(c.path);
     if (!t && !c.path.empty()) t = findPart(root.transform(), c.path.substr(c.path.rfind('/') + 1));
     GameObject* go = t ? &t->gameObject() : nullptr;
     targets_.emplace_back(go);
+    drawOnly_.push_back(go && c.property != ClipProperty::Alpha && onlyDraws(*t));
     int ri = -1;
     if (go && c.relative) {
       for (size_t i = 0; i < rest.size() && ri < 0; ++i)
@@ -110,10 +132,11 @@ void ClipBinding::bind(const AnimationClip* clip, GameObject& root, RestPoses& r
   }
 }
 
-void ClipBinding::apply(float t, float weight, const std::function<void(float)>* alphaSetter) const {
+void ClipBinding::apply(float t, float weight, const std::function<void(float)>* alphaSetter, bool unseen) const {
   if (!clip_) return;
   const bool blend = weight < 1;
   for (size_t i = 0; i < clip_->curves.size() && i < targets_.size(); ++i) {
+    if (unseen && drawOnly_[i]) continue;
     const ClipCurve& c = clip_->curves[i];
     GameObject* go = targets_[i].get();
     if (!go) continue;
@@ -130,7 +153,8 @@ void ClipBinding::apply(float t, float weight, const std::function<void(float)>*
         tr.setLocalScale(blend ? math::lerp(tr.localScale(), v, weight) : v);
         break;
       case ClipProperty::Rotation: {
-        Quat q = rest ? rest->rotation * math::euler(v) : math::euler(v);
+        const Quat turn = c.constant ? c.constantRotation : math::euler(v);
+        Quat q = rest ? rest->rotation * turn : turn;
         tr.setLocalRotation(blend ? math::slerp(tr.localRotation(), q, weight) : q);
         break;
       }

@@ -73,6 +73,10 @@ struct ClipCurve {
   // procedural models place and size their parts, so game clips use this.
   bool relative = false;
   std::vector<Keyframe> keys;  // sorted by time
+  // Set at load: every key holds the same value, so the curve is never sampled (and a
+  // rotation's quaternion is made once).
+  bool constant = false;
+  Quat constantRotation{1, 0, 0, 0};
 
   template <class V>
   void reflect(V& v) {
@@ -83,6 +87,8 @@ struct ClipCurve {
     v("keys", keys, kRequired);
   }
   Vec3 sample(float t) const;
+  // Marks the curve constant when its keys agree.
+  void findConstant();
 };
 
 struct ClipEvent {
@@ -148,13 +154,15 @@ class ClipBinding {
  public:
   void bind(const AnimationClip* clip, GameObject& root, RestPoses& rest);
   const AnimationClip* clip() const { return clip_; }
-  // Writes the pose at clip-local time t; weight < 1 blends from the current pose.
-  void apply(float t, float weight, const std::function<void(float)>* alphaSetter) const;
+  // Writes the pose at clip-local time t; weight < 1 blends from the current pose. With
+  // `unseen` (nothing draws) the parts that only draw are left alone.
+  void apply(float t, float weight, const std::function<void(float)>* alphaSetter, bool unseen = false) const;
 
  private:
   const AnimationClip* clip_ = nullptr;
   std::vector<Handle<GameObject>> targets_;  // one per curve; none when the part is missing
   std::vector<int> rest_;                    // index into the rest poses, -1 for absolute curves
+  std::vector<char> drawOnly_;               // per curve: the part and all below it only draw
   const RestPoses* poses_ = nullptr;
 };
 

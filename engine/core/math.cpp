@@ -1,10 +1,9 @@
 #include "engine/core/math.h"
 
 #define GLM_ENABLE_EXPERIMENTAL
-#include <glm/gtx/quaternion.hpp>
-
 #include <algorithm>
 #include <cmath>
+#include <glm/gtx/quaternion.hpp>
 
 namespace engine {
 
@@ -44,9 +43,14 @@ float round(float v) { return std::nearbyint(v); }
 
 Quat angleAxis(float degrees, const Vec3& axis) { return glm::angleAxis(degrees * kDeg2Rad, glm::normalize(axis)); }
 
-// Rotation applied z first, then x, then y: q = qy * qx * qz.
+// Rotation applied z first, then x, then y: q = qy * qx * qz, multiplied out over the half angles.
 Quat euler(float x, float y, float z) {
-  return angleAxis(y, {0, 1, 0}) * angleAxis(x, {1, 0, 0}) * angleAxis(z, {0, 0, 1});
+  const float hx = x * (0.5f * kDeg2Rad), hy = y * (0.5f * kDeg2Rad), hz = z * (0.5f * kDeg2Rad);
+  const float sx = std::sin(hx), cx = std::cos(hx);
+  const float sy = std::sin(hy), cy = std::cos(hy);
+  const float sz = std::sin(hz), cz = std::cos(hz);
+  return Quat(cx * cy * cz + sx * sy * sz, sx * cy * cz + cx * sy * sz, cx * sy * cz - sx * cy * sz,
+              cx * cy * sz - sx * sy * cz);
 }
 Quat euler(const Vec3& d) { return euler(d.x, d.y, d.z); }
 

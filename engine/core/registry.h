@@ -28,6 +28,9 @@ struct ComponentType {
   std::unordered_map<std::string, std::function<void(Component&)>> methods;
   // Checks the component's own calls by name once its tree is built (see tree_check.h).
   std::function<void(const Component&, TreeCheck&)> check;
+  // Reads its object's transform only to draw it: where nothing draws, a pose written to
+  // a part that holds only such components is seen by nobody.
+  bool drawOnly = false;
 };
 
 struct AssetType {
@@ -73,9 +76,10 @@ constexpr uint32_t overriddenCallbacks() {
 }
 
 template <class T>
-bool registerComponent(const char* name) {
+bool registerComponent(const char* name, bool drawOnly = false) {
   ComponentType t;
   t.name = name;
+  t.drawOnly = drawOnly;
   t.cpp = std::type_index(typeid(T));
   t.create = [] { return std::unique_ptr<Component>(new T()); };
   t.read = [](Component& c, FieldReader& r) {
@@ -110,4 +114,7 @@ bool registerAsset(const char* name) {
 
 // Place once in the type's .cpp file.
 #define HW_COMPONENT(T) [[maybe_unused]] static const bool hw_registered_##T = ::engine::registerComponent<T>(#T)
+// For a component that reads its transform only to draw (renderers).
+#define HW_DRAW_ONLY_COMPONENT(T) \
+  [[maybe_unused]] static const bool hw_registered_##T = ::engine::registerComponent<T>(#T, true)
 #define HW_ASSET(T) [[maybe_unused]] static const bool hw_registered_##T = ::engine::registerAsset<T>(#T)

@@ -7,9 +7,9 @@
 #include "engine/core/registry.h"
 
 namespace engine {
-HW_COMPONENT(MeshRenderer);
+HW_DRAW_ONLY_COMPONENT(MeshRenderer);
 HW_COMPONENT(Light);
-HW_COMPONENT(SpriteRenderer);
+HW_DRAW_ONLY_COMPONENT(SpriteRenderer);
 
 namespace {
 template <class T>

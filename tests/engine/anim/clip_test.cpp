@@ -11,6 +11,13 @@ using namespace engine;
 
 namespace {
 
+// Stands in for a renderer: it reads its transform only to draw.
+struct Picture : Component {};
+HW_DRAW_ONLY_COMPONENT(Picture);
+// Reads its transform for the game's own ends (as a collider or a behaviour would).
+struct Reader : Component {};
+HW_COMPONENT(Reader);
+
 TEST(ClipCurve, SamplesByInterpolation) {
   struct Case {
     Interpolation mode;
@@ -157,6 +164,58 @@ TEST_F(ClipOnModel, RelativeCurvesWorkFromTheRestPose) {
   p->play(Assets::load<AnimationClip>("rel.json"));
   for (int i = 0; i < 4; ++i) world.frame(0.125f);
   EXPECT_NEAR(t.localPosition().y, 0.1f, 1e-5f);
+}
+
+// A curve whose keys agree holds its value at every time, from the rest pose when relative.
+TEST_F(ClipOnModel, ConstantCurveHoldsItsValue) {
+  leg->transform().setLocalEulerAngles({0, 90, 0});
+  files.write("hold.json", R"({ "type": "AnimationClip", "length": 1, "loop": true, "curves": [
+    { "path": "Body/LegFL", "property": "rotation", "relative": true, "interpolation": "smooth",
+      "keys": [[0, [30, 0, 0]], [0.5, [30, 0, 0]], [1, [30, 0, 0]]] },
+    { "path": "Body/LegFL", "property": "position", "keys": [[0, [1, 2, 3]], [1, [1, 2, 3]]] } ] })");
+  auto* p = pig->addComponent<ClipPlayer>();
+  p->play(Assets::load<AnimationClip>("hold.json"));
+  const Quat expected = math::euler(0, 90, 0) * math::euler(30, 0, 0);
+  for (int i = 0; i < 5; ++i) {
+    world.frame(0.3f);
+    EXPECT_LT(math::angle(leg->transform().localRotation(), expected), 0.01f) << "frame " << i;
+    EXPECT_EQ(leg->transform().localPosition(), Vec3(1, 2, 3)) << "frame " << i;
+  }
+}
+
+// Where nothing draws, a part that holds only renderers down to its last child is not posed;
+// a part that holds anything else, or has such a part below it, still is.
+TEST_F(ClipOnModel, UnseenWorldPosesOnlyPartsSomethingReads) {
+  leg->addComponent<Picture>();
+  GameObject* ear = world.create("Ear", &pig->transform());
+  GameObject* tail = world.create("Tail", &pig->transform());
+  tail->addComponent<Picture>();
+  world.create("Tip", &tail->transform())->addComponent<Reader>();
+  GameObject* head = world.create("Head", &pig->transform());
+  head->addComponent<Reader>();
+  files.write("lift.json", R"({ "type": "AnimationClip", "length": 1, "loop": true, "curves": [
+    { "path": "Body/LegFL", "property": "position", "keys": [[0, [0, 0, 0]], [1, [0, 2, 0]]] },
+    { "path": "Ear", "property": "position", "keys": [[0, [0, 0, 0]], [1, [0, 2, 0]]] },
+    { "path": "Tail", "property": "position", "keys": [[0, [0, 0, 0]], [1, [0, 2, 0]]] },
+    { "path": "Head", "property": "position", "keys": [[0, [0, 0, 0]], [1, [0, 2, 0]]] } ] })");
+  files.write("c.json", R"({ "type": "AnimatorController", "states": [ { "name": "Lift", "clip": "lift.json" } ] })");
+  struct Case {
+    GameObject* part;
+    bool posedWhenUnseen;
+  };
+  const Case cases[] = {{leg, false}, {ear, false}, {tail, true}, {head, true}};
+  auto* a = pig->addComponent<Animator>();
+  a->controller = Assets::load<AnimatorController>("c.json");
+  for (bool unseen : {false, true}) {
+    Animator::setUnseen(world, unseen);
+    a->play("Lift");
+    for (int i = 0; i < 4; ++i) world.frame(0.125f);
+    for (const Case& c : cases) {
+      const float y = c.part->transform().localPosition().y;
+      EXPECT_NEAR(y, !unseen || c.posedWhenUnseen ? 1.0f : 0.0f, 1e-5f) << c.part->name << " unseen " << unseen;
+      c.part->transform().setLocalPosition(Vec3(0));
+    }
+  }
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
+#include "engine/core/math.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "engine/core/math.h"
 #include "engine/core/random.h"
 
 using namespace engine;
@@ -29,6 +30,18 @@ TEST(Math, EulerAppliesZThenXThenY) {
   expectVec(q * Vec3(1, 0, 0), {1, 0, 0});
   // Pitch down 90: forward goes to -y (looking down).
   expectVec(math::euler(90, 0, 0) * Vec3(0, 0, 1), {0, -1, 0});
+}
+
+// Each axis alone turns about that axis; together they compose as z, then x, then y.
+TEST(Math, EulerIsTheProductOfItsThreeAxisTurns) {
+  const Vec3 cases[] = {{35, 0, 0}, {0, -120, 0}, {0, 0, 25}, {30, 45, 60}, {-80, 200, -15}, {400, -725, 90}};
+  for (const Vec3& e : cases) {
+    const Quat composed =
+        math::angleAxis(e.y, {0, 1, 0}) * math::angleAxis(e.x, {1, 0, 0}) * math::angleAxis(e.z, {0, 0, 1});
+    const Quat q = math::euler(e);
+    for (const Vec3& v : {Vec3(1, 0, 0), Vec3(0, 1, 0), Vec3(0, 0, 1)}) expectVec(q * v, composed * v, 1e-5f);
+    EXPECT_NEAR(glm::length(q), 1.0f, 1e-6f);
+  }
 }
 
 TEST(Math, EulerReadBackIsInZeroTo360) {
