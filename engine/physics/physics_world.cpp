@@ -103,7 +103,11 @@ PhysicsWorld::PhysicsWorld(World& w) : world_(w) {
   (void)countingInstalled;
   config_ = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
-  broadphase_ = std::make_unique<btDbvtBroadphase>();
+  auto broadphase = std::make_unique<btDbvtBroadphase>();
+  // Leaves stretch half their size ahead of a moving object, so an object that moves a little
+  // each step (a crowd of triggers) is not refitted and re-queried in the tree every step.
+  broadphase->m_prediction = 0.5f;
+  broadphase_ = std::move(broadphase);
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
   dynamics_ =
       std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
