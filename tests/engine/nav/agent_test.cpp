@@ -151,6 +151,28 @@ TEST_F(AgentWorld, AnAgentMovedByOffsetIsAnObstacleTheCrowdDoesNotPush) {
               1e-3f);  // only its own moves: 60 up, 60 down, 60 up, 60 down, 60 up
 }
 
+// Moved by the game for a while (an obstacle only), then given a path: it walks it, and the
+// crowd keeps it apart from an agent standing on the way.
+TEST_F(AgentWorld, AnAgentMovedByOffsetThenGivenAPathWalksIt) {
+  ASSERT_TRUE(s.surface->build());
+  auto* a = s.agent(Vec3(-6, 0, 0), 0.5f);
+  auto* blocker = s.agent(Vec3(0, 0, 0), 0.5f);
+  blocker->setDestination(Vec3(0, 0, 0));
+  for (int i = 0; i < 30; ++i) {
+    a->move(Vec3(0.02f, 0, 0));
+    s.frames(1);
+  }
+  EXPECT_NEAR(a->transform().position().x, -5.4f, 1e-3f);
+  a->setDestination(Vec3(6, 0, 0));
+  float closest = 100;
+  for (int i = 0; i < 600; ++i) {
+    s.frames(1);
+    closest = std::min(closest, flatDistance(a->transform().position(), blocker->transform().position()));
+  }
+  EXPECT_LT(flatDistance(a->transform().position(), Vec3(6, 0, 0)), 0.2f);
+  EXPECT_GT(closest, 0.9f);
+}
+
 TEST_F(AgentWorld, AgentsMadeBeforeTheMeshArePlacedOnceItIsBuilt) {
   auto* a = s.agent(Vec3(2, 3, 2));
   EXPECT_FALSE(a->isOnNavMesh());
