@@ -72,6 +72,11 @@ struct PairFilter : btOverlapFilterCallback {
   }
 };
 
+// A dynamic body sleeps once it has stayed this still for the library's deactivation time
+// (2 s); low, so that only a body really at rest sleeps, never one still sliding or rolling.
+constexpr float kSleepLinear = 0.02f;   // metres per second
+constexpr float kSleepAngular = 0.02f;  // radians per second
+
 float dampingOf(float perSecond) { return std::clamp(1.0f - std::exp(-std::max(perSecond, 0.0f)), 0.0f, 1.0f); }
 
 }  // namespace
@@ -215,6 +220,7 @@ void PhysicsWorld::remove(Rigidbody* b) {
   b->world_ = nullptr;
   b->state_ = nullptr;
   if (bs) {
+    wakeBodies_ = true;
     if (bs->inWorld) dynamics_->removeRigidBody(bs->body.get());
     for (ColliderState* cs : bs->children) {
       cs->place = ColliderState::Place::None;
@@ -238,6 +244,7 @@ void PhysicsWorld::setWanted(Rigidbody* b, bool on) {
   bs->wanted = on;
   topologyDirty_ = true;
   if (!on && bs->inWorld) {
+    wakeBodies_ = true;
     dynamics_->removeRigidBody(bs->body.get());
     bs->inWorld = false;
     bs->readd = true;
@@ -245,6 +252,7 @@ void PhysicsWorld::setWanted(Rigidbody* b, bool on) {
 }
 
 void PhysicsWorld::detach(ColliderState& cs) {
+  wakeBodies_ = true;
   if (cs.inWorld) {
     dynamics_->removeCollisionObject(cs.object.get());
     cs.inWorld = false;
@@ -411,6 +419,12 @@ void PhysicsWorld::sync() {
   for (auto& p : colliders_)
     if (p->place != ColliderState::Place::None) syncCollider(*p);
   for (auto& p : bodies_) syncBody(*p);
+  // A solid that came, went or moved may have held a sleeping body up: wake them all.
+  if (wakeBodies_) {
+    for (auto& p : bodies_)
+      if (p->inWorld && !p->kinematic) p->body->activate(true);
+    wakeBodies_ = false;
+  }
 }
 
 void PhysicsWorld::syncCollider(ColliderState& cs) {
@@ -469,7 +483,11 @@ void PhysicsWorld::syncCollider(ColliderState& cs) {
     o.setCollisionShape(cs.shape.get());
     o.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
                         (cs.trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
-    o.setActivationState(DISABLE_DEACTIVATION);
+    // A static solid counts as asleep: its pairs with sleeping bodies are skipped, as a
+    // sleeping body resting on the ground needs no contacts. A trigger stays awake, so it
+    // still meets every body, asleep or not.
+    o.setActivationState(cs.trigger ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+    if (!cs.trigger) wakeBodies_ = true;
     cs.layer = layer;
     cs.info = SimInfo{&cs, nullptr, cs.owner ? cs.owner : &c.gameObject(), layer, cs.trigger, false, false};
     o.setUserPointer(&cs.info);
@@ -478,6 +496,7 @@ void PhysicsWorld::syncCollider(ColliderState& cs) {
     cs.readd = false;
   } else if (moved) {
     dynamics_->updateSingleAabb(&o);
+    if (!cs.trigger) wakeBodies_ = true;  // a moved solid may have left a body unsupported
   }
 }
 
@@ -551,7 +570,10 @@ void PhysicsWorld::configureBody(BodyState& bs) {
     body.setLinearVelocity(rb.velocityDirty_ ? bt(rb.velocity_) : btVector3(0, 0, 0));
     body.setAngularVelocity(rb.angularDirty_ ? bt(rb.angularVelocity_) : btVector3(0, 0, 0));
   }
-  body.setActivationState(DISABLE_DEACTIVATION);
+  // Kinematic bodies are moved by code and stay awake; dynamic ones may fall asleep at rest.
+  body.setActivationState(kin ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+  body.setSleepingThresholds(kSleepLinear, kSleepAngular);
+  body.setDeactivationTime(0);
   const int layer = rb.gameObject().layer & 31;
   bs.info = SimInfo{nullptr, &bs, &rb, layer, false, !kin, !hasShape};
   body.setUserPointer(&bs.info);
@@ -576,6 +598,8 @@ void PhysicsWorld::syncBody(BodyState& bs) {
     btRigidBody::btRigidBodyConstructionInfo ci(0, nullptr, bs.empty.get());
     bs.body = std::make_unique<btRigidBody>(ci);
   }
+  // Anything code changes on a body wakes it.
+  bool wake = bs.compoundDirty || bs.aabbDirty;
   if (bs.compoundDirty) rebuildCompound(bs);
   if (bs.aabbDirty) {
     if (!bs.direct) bs.compound->recalculateLocalAabb();
@@ -588,6 +612,7 @@ void PhysicsWorld::syncBody(BodyState& bs) {
   if (bs.readd || rb.isKinematic != bs.kinematic || std::max(rb.mass, 1e-4f) != bs.mass || layer != bs.layer) {
     configureBody(bs);
   } else if (t.version() != bs.version) {
+    wake = true;
     btTransform pose(bt(t.rotation()), bt(t.position()));
     body.setWorldTransform(pose);
     if (!bs.kinematic) body.setInterpolationWorldTransform(pose);  // a teleport, not a sweep
@@ -597,23 +622,29 @@ void PhysicsWorld::syncBody(BodyState& bs) {
 
   const bool kin = bs.kinematic;
   if (rb.drag != bs.drag || rb.angularDrag != bs.angularDrag) {
+    wake = true;
     body.setDamping(dampingOf(rb.drag), dampingOf(rb.angularDrag));
     bs.drag = rb.drag;
     bs.angularDrag = rb.angularDrag;
   }
   const Vec3 g = !kin && rb.useGravity ? Physics::gravity() : Vec3(0);
   if (g != bs.gravityVec) {
+    wake = true;
     body.setGravity(bt(g));
     bs.gravityVec = g;
   }
   const unsigned freeze = rb.freezeRotationX | rb.freezeRotationY << 1 | rb.freezeRotationZ << 2 |
                           rb.freezePositionX << 3 | rb.freezePositionY << 4 | rb.freezePositionZ << 5;
   if (freeze != bs.freeze) {
+    wake = true;
     body.setAngularFactor(btVector3(freeze & 1 ? 0 : 1, freeze & 2 ? 0 : 1, freeze & 4 ? 0 : 1));
     body.setLinearFactor(btVector3(freeze & 8 ? 0 : 1, freeze & 16 ? 0 : 1, freeze & 32 ? 0 : 1));
     bs.freeze = freeze;
   }
   if (!kin) {
+    wake = wake || rb.velocityDirty_ || rb.angularDirty_ || rb.pendingForce_ != Vec3(0) ||
+           rb.pendingTorque_ != Vec3(0) || rb.pendingTorqueImpulse_ != Vec3(0);
+    if (wake) body.activate(true);
     if (rb.velocityDirty_) body.setLinearVelocity(bt(rb.velocity_));
     if (rb.angularDirty_) body.setAngularVelocity(bt(rb.angularVelocity_));
     if (rb.pendingForce_ != Vec3(0)) body.applyCentralForce(bt(rb.pendingForce_));
@@ -633,7 +664,7 @@ void PhysicsWorld::writeBack() {
     if (!bs.inWorld) continue;
     Rigidbody& rb = *bs.rb;
     btRigidBody& body = *bs.body;
-    if (!bs.kinematic) {
+    if (!bs.kinematic && body.isActive()) {  // a sleeping body has not moved
       const btVector3 w = body.getAngularVelocity();
       const float maxW = std::max(rb.maxAngularVelocity, 0.0f);
       if (w.length2() > maxW * maxW) body.setAngularVelocity(w * (maxW / w.length()));
@@ -670,6 +701,7 @@ void PhysicsWorld::collectTriggers() {
     const SimInfo* a = infoOf(m->getBody0());
     const SimInfo* b = infoOf(m->getBody1());
     if (!a || !b || !(a->trigger || b->trigger)) continue;
+    const size_t fromThisPair = current_.size();
     for (int j = 0; j < m->getNumContacts(); ++j) {
       const btManifoldPoint& pt = m->getContactPoint(j);
       if (pt.getDistance() > 0) continue;
@@ -678,7 +710,10 @@ void PhysicsWorld::collectTriggers() {
       if (!ca || !cb || ca == cb) continue;
       if (!((matrix_[layerOf(ca)] >> layerOf(cb)) & 1u)) continue;
       if (cb->serial < ca->serial) std::swap(ca, cb);
-      current_.push_back({{ca->serial, cb->serial}, ca, cb});
+      // The points of one pair mostly name the same two colliders: keep them once.
+      const PairKey key{ca->serial, cb->serial};
+      if (current_.size() > fromThisPair && current_.back().key == key) continue;
+      current_.push_back({key, ca, cb});
     }
   }
   std::sort(current_.begin(), current_.end(), [](const Overlap& x, const Overlap& y) { return x.key < y.key; });

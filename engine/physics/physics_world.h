@@ -134,6 +134,7 @@ class PhysicsWorld {
   int hook_ = 0;
   bool stepping_ = false;
   bool topologyDirty_ = true;
+  bool wakeBodies_ = false;  // something solid came, went or moved: sleeping bodies wake
   int lastSyncFrame_ = -1;
   uint64_t nextSerial_ = 1;
   uint32_t matrix_[32];

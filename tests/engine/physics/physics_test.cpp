@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <new>
 #include <string>
 #include <vector>
@@ -447,6 +448,48 @@ TEST_F(PhysicsTest, KinematicBodyPushesDynamicBody) {
     w.frame(kFrame);
   }
   EXPECT_GT(crate->transform().position().x, 1.5f);
+}
+
+// A body at rest on the floor may sleep; whatever happens to it afterwards must act on it as
+// it would on a body awake.
+TEST_F(PhysicsTest, BodyLongAtRestStillAnswersToEverything) {
+  struct Case {
+    const char* what;
+    std::function<void(Collider& floor, Rigidbody& crate)> act;
+    std::function<bool(const Rigidbody& crate, const Recorder& zone)> happened;
+  };
+  const Case cases[] = {
+      {"the floor switched off: it falls", [](Collider& floor, Rigidbody&) { floor.setEnabled(false); },
+       [](const Rigidbody& c, const Recorder&) { return c.transform().position().y < 0; }},
+      {"the floor moved away: it falls",
+       [](Collider& floor, Rigidbody&) {
+         floor.transform().setPosition({0, -9, 0});
+       },
+       [](const Rigidbody& c, const Recorder&) { return c.transform().position().y < 0; }},
+      {"a velocity set by code carries it",
+       [](Collider&, Rigidbody& c) {
+         c.setVelocity({2, 0, 0});
+       },
+       [](const Rigidbody& c, const Recorder&) { return c.transform().position().x > 0.5f; }},
+      {"a trigger moved onto it reports", [](Collider&, Rigidbody&) {},
+       [](const Rigidbody&, const Recorder& z) { return z.entered == std::vector<std::string>{"Crate"}; }},
+  };
+  for (const Case& c : cases) {
+    auto* floor = make<BoxCollider>("Floor", {0, -0.5f, 0});
+    floor->size = Vec3(20, 1, 20);
+    auto* crate = make<BoxCollider>("Crate", {0, 0.5f, 0})->gameObject().addComponent<Rigidbody>();
+    auto* zone = make<SphereCollider>("Zone", {6, 1.2f, 0}, 0, true);
+    auto* zoneLog = zone->gameObject().addComponent<Recorder>();
+    frames(300);  // five seconds without a touch
+    ASSERT_NEAR(crate->transform().position().y, 0.5f, 0.01f) << c.what;
+    c.act(*floor, *crate);
+    zone->transform().setPosition({0, 1.2f, 0});
+    frames(60);
+    EXPECT_TRUE(c.happened(*crate, *zoneLog)) << c.what;
+    w.destroyNow(&floor->gameObject());
+    w.destroyNow(&crate->gameObject());
+    w.destroyNow(&zone->gameObject());
+  }
 }
 
 // ---- loading from designer data ----
