@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 
@@ -74,11 +75,12 @@ void BM_LevelNavigationRebuild(benchmark::State& state) {
 }
 BENCHMARK(BM_LevelNavigationRebuild)->Unit(benchmark::kMillisecond);
 
-// Plays 20 game seconds per iteration from a fresh level; reports game seconds per wall second
-// (x_realtime: the headless aim is 300, at best 500).
+// Plays 20 game seconds per iteration from a fresh level; reports game seconds per second of
+// the process's CPU time (x_realtime: the headless aim is 300, at best 500). CPU time, since
+// the machine is shared and wall time carries other programs' load; x_realtime_wall is beside it.
 void BM_PlayHeaviestLevel(benchmark::State& state) {
   Session s;
-  double gameSeconds = 0, wallSeconds = 0;
+  double gameSeconds = 0, wallSeconds = 0, cpuSeconds = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto world = std::make_unique<engine::World>();
@@ -87,15 +89,18 @@ void BM_PlayHeaviestLevel(benchmark::State& state) {
     startLevel(*world, s);
     state.ResumeTiming();
     const auto t0 = std::chrono::steady_clock::now();
+    const std::clock_t c0 = std::clock();
     const float start = engine::Time::time();
     while (engine::Time::time() - start < 20.f) world->frame(kFrame);
     wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    cpuSeconds += static_cast<double>(std::clock() - c0) / CLOCKS_PER_SEC;
     gameSeconds += engine::Time::time() - start;
     state.PauseTiming();
     world.reset();
     state.ResumeTiming();
   }
-  state.counters["x_realtime"] = gameSeconds / wallSeconds;  // game seconds per wall second
+  state.counters["x_realtime"] = gameSeconds / cpuSeconds;
+  state.counters["x_realtime_wall"] = gameSeconds / wallSeconds;
 }
 BENCHMARK(BM_PlayHeaviestLevel)->Unit(benchmark::kMillisecond)->Iterations(3);
 
