@@ -116,6 +116,8 @@ PhysicsWorld::PhysicsWorld(World& w) : world_(w) {
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
   dynamics_ =
       std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
+  // Boxes of what sleeps stay as they are: whatever code moves updates its own (see sync).
+  dynamics_->setForceUpdateAllAabbs(false);
   auto filter = std::make_unique<PairFilter>();
   dynamics_->getPairCache()->setOverlapFilterCallback(filter.get());
   filter_ = std::move(filter);
@@ -483,10 +485,7 @@ void PhysicsWorld::syncCollider(ColliderState& cs) {
     o.setCollisionShape(cs.shape.get());
     o.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
                         (cs.trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
-    // A static solid counts as asleep: its pairs with sleeping bodies are skipped, as a
-    // sleeping body resting on the ground needs no contacts. A trigger stays awake, so it
-    // still meets every body, asleep or not.
-    o.setActivationState(cs.trigger ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+    cs.stirred = true;
     if (!cs.trigger) wakeBodies_ = true;
     cs.layer = layer;
     cs.info = SimInfo{&cs, nullptr, cs.owner ? cs.owner : &c.gameObject(), layer, cs.trigger, false, false};
@@ -496,6 +495,7 @@ void PhysicsWorld::syncCollider(ColliderState& cs) {
     cs.readd = false;
   } else if (moved) {
     dynamics_->updateSingleAabb(&o);
+    cs.stirred = true;
     if (!cs.trigger) wakeBodies_ = true;  // a moved solid may have left a body unsupported
   }
 }
@@ -570,8 +570,8 @@ void PhysicsWorld::configureBody(BodyState& bs) {
     body.setLinearVelocity(rb.velocityDirty_ ? bt(rb.velocity_) : btVector3(0, 0, 0));
     body.setAngularVelocity(rb.angularDirty_ ? bt(rb.angularVelocity_) : btVector3(0, 0, 0));
   }
-  // Kinematic bodies are moved by code and stay awake; dynamic ones may fall asleep at rest.
-  body.setActivationState(kin ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+  // Kinematic bodies sleep between moves (see settleMovedByCode); dynamic ones at rest.
+  body.forceActivationState(ACTIVE_TAG);
   body.setSleepingThresholds(kSleepLinear, kSleepAngular);
   body.setDeactivationTime(0);
   const int layer = rb.gameObject().layer & 31;
@@ -611,6 +611,7 @@ void PhysicsWorld::syncBody(BodyState& bs) {
   const int layer = rb.gameObject().layer & 31;
   if (bs.readd || rb.isKinematic != bs.kinematic || std::max(rb.mass, 1e-4f) != bs.mass || layer != bs.layer) {
     configureBody(bs);
+    wake = true;
   } else if (t.version() != bs.version) {
     wake = true;
     btTransform pose(bt(t.rotation()), bt(t.position()));
@@ -621,6 +622,7 @@ void PhysicsWorld::syncBody(BodyState& bs) {
   bs.version = t.version();
 
   const bool kin = bs.kinematic;
+  if (kin && wake) bs.stirred = true;
   if (rb.drag != bs.drag || rb.angularDrag != bs.angularDrag) {
     wake = true;
     body.setDamping(dampingOf(rb.drag), dampingOf(rb.angularDrag));
@@ -681,10 +683,30 @@ void PhysicsWorld::writeBack() {
 
 // ---- the step and trigger reports ----
 
+// What code moves (a collider standing alone, a kinematic body) is awake for a step only when
+// it came or moved since the last one. Pairs of two sleepers are skipped and keep the contacts
+// they had, which still hold since neither moved: a resting body on the ground costs nothing,
+// a trigger keeps its overlaps, and anything that moves meets everything it touches.
+void PhysicsWorld::settleMovedByCode() {
+  for (auto& p : colliders_) {
+    ColliderState& cs = *p;
+    if (!cs.inWorld || cs.place != ColliderState::Place::Standalone) continue;
+    cs.object->forceActivationState(cs.stirred ? ACTIVE_TAG : ISLAND_SLEEPING);
+    cs.stirred = false;
+  }
+  for (auto& p : bodies_) {
+    BodyState& bs = *p;
+    if (!bs.inWorld || !bs.kinematic) continue;
+    bs.body->forceActivationState(bs.stirred ? ACTIVE_TAG : ISLAND_SLEEPING);
+    bs.stirred = false;
+  }
+}
+
 void PhysicsWorld::step(float dt) {
   if (dt <= 0) return;
   stepping_ = true;
   sync();
+  settleMovedByCode();
   dynamics_->stepSimulation(dt, 0, dt);
   writeBack();
   collectTriggers();

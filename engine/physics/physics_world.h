@@ -45,6 +45,7 @@ struct ColliderState {
   Transform* parent = nullptr;  // as applied: a new parent means a new body may own it
   bool readd = false;
   bool inWorld = false;
+  bool stirred = false;  // came or moved since the last step (standing alone)
   uint64_t version = ~0ull;
   Vec3 scale{1};
   Vec3 centerApplied{0};
@@ -68,6 +69,7 @@ struct BodyState {
   bool compoundDirty = true;
   bool readd = true;
   bool aabbDirty = false;
+  bool stirred = false;  // kinematic: came or moved since the last step
   std::vector<ColliderState*> children;
   ColliderState* direct = nullptr;  // the one child used as the body's shape, without a compound
   std::unique_ptr<btCompoundShape> compound;
@@ -114,6 +116,7 @@ class PhysicsWorld {
 
  private:
   void sync();
+  void settleMovedByCode();
   void resolve();
   void detach(ColliderState& cs);
   void syncCollider(ColliderState& cs);

@@ -450,46 +450,73 @@ TEST_F(PhysicsTest, KinematicBodyPushesDynamicBody) {
   EXPECT_GT(crate->transform().position().x, 1.5f);
 }
 
-// A body at rest on the floor may sleep; whatever happens to it afterwards must act on it as
-// it would on a body awake.
+// A body at rest on the floor may sleep, and so may what code has long left where it is;
+// whatever happens afterwards must act on them as it would on bodies awake.
 TEST_F(PhysicsTest, BodyLongAtRestStillAnswersToEverything) {
+  struct Scene {
+    Collider* floor;
+    Rigidbody* crate;
+    Rigidbody* pusher;  // kinematic, a few metres to the left
+  };
   struct Case {
     const char* what;
-    std::function<void(Collider& floor, Rigidbody& crate)> act;
+    std::function<void(Scene&, int frame)> act;  // every frame after the rest
     std::function<bool(const Rigidbody& crate, const Recorder& zone)> happened;
   };
+  auto falls = [](const Rigidbody& c, const Recorder&) { return c.transform().position().y < 0; };
+  auto slid = [](const Rigidbody& c, const Recorder&) { return c.transform().position().x > 0.3f; };
   const Case cases[] = {
-      {"the floor switched off: it falls", [](Collider& floor, Rigidbody&) { floor.setEnabled(false); },
-       [](const Rigidbody& c, const Recorder&) { return c.transform().position().y < 0; }},
+      {"the floor switched off: it falls", [](Scene& s, int) { s.floor->setEnabled(false); }, falls},
       {"the floor moved away: it falls",
-       [](Collider& floor, Rigidbody&) {
-         floor.transform().setPosition({0, -9, 0});
+       [](Scene& s, int) {
+         s.floor->transform().setPosition({0, -9, 0});
        },
-       [](const Rigidbody& c, const Recorder&) { return c.transform().position().y < 0; }},
+       falls},
       {"a velocity set by code carries it",
-       [](Collider&, Rigidbody& c) {
-         c.setVelocity({2, 0, 0});
+       [](Scene& s, int i) {
+         if (i == 0) s.crate->setVelocity({2, 0, 0});
        },
-       [](const Rigidbody& c, const Recorder&) { return c.transform().position().x > 0.5f; }},
-      {"a trigger moved onto it reports", [](Collider&, Rigidbody&) {},
+       slid},
+      {"a kinematic body moved into it pushes it",
+       [](Scene& s, int i) {
+         s.pusher->MovePosition({-3 + 2.5f * std::min(i + 1, 40) / 40, 0.5f, 0});
+       },
+       slid},
+      {"a trigger moved onto it reports", [](Scene&, int) {},
        [](const Rigidbody&, const Recorder& z) { return z.entered == std::vector<std::string>{"Crate"}; }},
   };
   for (const Case& c : cases) {
     auto* floor = make<BoxCollider>("Floor", {0, -0.5f, 0});
     floor->size = Vec3(20, 1, 20);
-    auto* crate = make<BoxCollider>("Crate", {0, 0.5f, 0})->gameObject().addComponent<Rigidbody>();
+    Scene scene{floor, make<BoxCollider>("Crate", {0, 0.5f, 0})->gameObject().addComponent<Rigidbody>(),
+                make<BoxCollider>("Pusher", {-3, 0.5f, 0})->gameObject().addComponent<Rigidbody>()};
+    scene.pusher->isKinematic = true;
     auto* zone = make<SphereCollider>("Zone", {6, 1.2f, 0}, 0, true);
     auto* zoneLog = zone->gameObject().addComponent<Recorder>();
     frames(300);  // five seconds without a touch
-    ASSERT_NEAR(crate->transform().position().y, 0.5f, 0.01f) << c.what;
-    c.act(*floor, *crate);
+    ASSERT_NEAR(scene.crate->transform().position().y, 0.5f, 0.01f) << c.what;
     zone->transform().setPosition({0, 1.2f, 0});
-    frames(60);
-    EXPECT_TRUE(c.happened(*crate, *zoneLog)) << c.what;
-    w.destroyNow(&floor->gameObject());
-    w.destroyNow(&crate->gameObject());
-    w.destroyNow(&zone->gameObject());
+    for (int i = 0; i < 60; ++i) {
+      c.act(scene, i);
+      w.frame(kFrame);
+    }
+    EXPECT_TRUE(c.happened(*scene.crate, *zoneLog)) << c.what;
+    for (GameObject* go :
+         {&floor->gameObject(), &scene.crate->gameObject(), &scene.pusher->gameObject(), &zone->gameObject()})
+      w.destroyNow(go);
   }
+}
+
+// A trigger left still for long still reports a solid that code moves into it.
+TEST_F(PhysicsTest, StillTriggerReportsASolidMovedIntoIt) {
+  auto* zone = make<BoxCollider>("Zone", {0, 0, 0}, 0, true);
+  auto* log = zone->gameObject().addComponent<Recorder>();
+  auto* wall = make<BoxCollider>("Wall", {6, 0, 0});
+  frames(300);
+  EXPECT_TRUE(log->entered.empty());
+  wall->transform().setPosition({0.5f, 0, 0});
+  frames(2);
+  EXPECT_EQ(log->entered, std::vector<std::string>{"Wall"});
 }
 
 // ---- loading from designer data ----
