@@ -26,6 +26,7 @@ GENERATORS = [
     "make_gameplay_ui.py",
     "make_finish_ui.py",
     "make_shop_ui.py",
+    "make_quest_ui.py",
     "make_sprites.py",
     "make_sounds.py",
     "make_room_models.py",

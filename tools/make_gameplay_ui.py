@@ -214,10 +214,13 @@ logic["perfectTextObject"] = R("Perfect Text"); logic["perfectTextLabel"] = R("P
 
 import make_shop_ui  # the skin shop window: its nesting entry, the shop button's press and badge, the UILogic fields
 shop_window = make_shop_ui.attach(logic, shop)
+import make_quest_ui  # the quest panels, the new-skin panel and the finish map, over the finish screen
+finish = __import__("make_finish_ui").finish_screen(logic, room)
+quests = make_quest_ui.attach(logic, launch)
 root = {"name": "Gameplay UI",
         "components": [{"type": "Canvas", "referenceResolution": [1080, 1920]}, logic],
         "children": [progress, stolen, main_tutorial] + tips + [timer, perfect_node, launch, shop, room, shop_window,
-                     __import__("make_finish_ui").finish_screen(logic, room)]}
+                     finish, quests]}
 import sys
 if len(sys.argv) > 1:
     mode = sys.argv[1]

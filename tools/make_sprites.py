@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Draws the game's interface icons (star, coin, lock, video, gift, pig, farmer, check, sound on
-and off) and writes them as 128 x 128 RGBA PNG files to assets/sprites/. assets/sprites/sheet.json,
+and off, barn, house) and writes them as 128 x 128 RGBA PNG files to assets/sprites/. assets/sprites/sheet.json,
 edited by hand, names them for the interface and numbers them for <sprite=N> in rich text.
 
 Each icon is a stack of shapes given by signed distance functions (pixels, negative inside),
@@ -306,10 +306,33 @@ def paint_drool(g):
     g.fill(circle((56, 74), 4), hexc(0xffffff, 0.8))
 
 
+def paint_barn(g):
+    walls = box((64, 38), (42, 30), 4)
+    roof = poly([(14, 66), (30, 98), (64, 116), (98, 98), (114, 66)], 4)
+    g.shadow(union(walls, roof))
+    g.outlined(roof, vgrad(66, hexc(0x9c2a1c), 116, hexc(0xd9483a)), INK, 4)
+    g.outlined(walls, vgrad(8, hexc(0xc8321f), 68, hexc(0xf05a42)), INK, 4)
+    door = box((64, 26), (18, 18), 2)
+    g.outlined(door, hexc(0x8a1f14), hexc(0xfff3dc), 4)
+    g.fill(union(segment((48, 10), (80, 42), 3), segment((48, 42), (80, 10), 3)), hexc(0xfff3dc))
+    g.outlined(circle((64, 86), 9), hexc(0xfff3dc), INK, 3)
+
+
+def paint_house(g):
+    walls = box((64, 38), (38, 30), 4)
+    roof = poly([(12, 66), (64, 114), (116, 66)], 5)
+    g.shadow(union(walls, roof))
+    g.outlined(walls, vgrad(8, hexc(0xf2dcb0), 68, hexc(0xfff4d8)), INK, 4)
+    g.outlined(roof, vgrad(66, hexc(0x2f7fd0), 114, hexc(0x5fb0ff)), INK, 4)
+    g.outlined(box((48, 24), (10, 16), 2), hexc(0x8a5a2e), INK, 3)
+    g.outlined(box((82, 40), (12, 11), 2), hexc(0x9fe0ff), INK, 3)
+    g.fill(segment((24, 74), (52, 100), 3), hexc(0xffffff, 0.5))
+
+
 ICONS = [("star", paint_star), ("coin", paint_coin), ("lock", paint_lock), ("video", paint_video),
          ("gift", paint_gift), ("pig", paint_pig), ("farmer", paint_farmer), ("check", paint_check),
          ("sound_on", paint_sound_on), ("sound_off", paint_sound_off),
-         ("splat", paint_splat), ("drool", paint_drool)]
+         ("splat", paint_splat), ("drool", paint_drool), ("barn", paint_barn), ("house", paint_house)]
 
 
 # ---- PNG ----

@@ -74,12 +74,13 @@ const std::vector<std::string>& TestPlayer::controls() {
   // coins when the level it just completed (the number the title shows) is a multiple
   // of three; otherwise it declines. A dimmed offer (no video) is never tapped. On a
   // start screen it looks into the room when that is worth it. On the farm map it taps
-  // the prompt once it shows.
-  static const std::vector<std::string> claiming = {"AcceptButton",       "StartGameplayButton", "OpenGiftButton",
-                                                    "ClaimX3Button",      "NoThanksButton",      "ReloadSceneButton",
-                                                    "TapToContinueButton"};
-  static const std::vector<std::string> declining = {"AcceptButton",   "StartGameplayButton", "OpenGiftButton",
-                                                     "NoThanksButton", "ReloadSceneButton",   "TapToContinueButton"};
+  // the prompt once it shows. A skin a quest unlocked is worn at once.
+  static const std::vector<std::string> claiming = {"AcceptButton",      "StartGameplayButton", "WearNewSkinButton",
+                                                    "OpenGiftButton",    "ClaimX3Button",       "NoThanksButton",
+                                                    "ReloadSceneButton", "TapToContinueButton"};
+  static const std::vector<std::string> declining = {"AcceptButton",       "StartGameplayButton", "WearNewSkinButton",
+                                                     "OpenGiftButton",     "NoThanksButton",      "ReloadSceneButton",
+                                                     "TapToContinueButton"};
   static std::vector<std::string> visiting;
   const PlayerSavesData* saves = GameplayManager::playerSavesData.get();
   const auto& usual = saves && saves->levelsComplete % 3 == 0 ? claiming : declining;

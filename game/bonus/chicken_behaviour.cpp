@@ -13,7 +13,9 @@
 #include "engine/physics/rigidbody.h"
 #include "game/bonus/collect_chickens_level_logic.h"
 #include "game/flow/gameplay_manager.h"
+#include "game/flow/skin_quests.h"
 #include "game/level/level_fx.h"
+#include "game/level/player_behaviour.h"
 #include "game/level/standard_level_logic.h"
 
 HW_COMPONENT(ChickenBehaviour);
@@ -317,6 +319,8 @@ void ChickenBehaviour::FlyAway(float step) {
 void ChickenBehaviour::OnTriggerEnter(engine::Collider& other) {
   if (GameplayManager::currentLevelType != LevelType::Standard) return;
   if (other.gameObject().layer != 10 || currentChickenState == State::Ragdoll) return;
+  if (auto* leader = other.gameObject().getComponentInParent<PlayerBehaviour>(); leader && !leader->playerIsBot)
+    SkinQuests::Count(PlayersSkins::QuestType::HitChicken);
   Ragdoll(other.gameObject().transform().position());
 }
 

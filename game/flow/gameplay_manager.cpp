@@ -15,6 +15,7 @@
 #include "game/ads/analytics_manager.h"
 #include "game/bonus/bonus_level_check.h"
 #include "game/flow/particles_pool_system.h"
+#include "game/flow/skin_quests.h"
 #include "game/flow/vornel_extensions.h"
 #include "game/level/cow_behaviour.h"
 #include "game/level/destroyables_logic.h"
@@ -264,6 +265,7 @@ void GameplayManager::FinishLevel(bool winOrLose) {
     }
     coins = CoinsForWin(save.levelsComplete);
     save.coins = engine::math::addSaturated(save.coins, coins);
+    SkinQuests::LevelWon(static_cast<int>(currentLevelType));
   }
   SavePlayer();
 

@@ -6,6 +6,7 @@
 
 #include "engine/core/registry.h"
 #include "game/flow/gameplay_manager.h"
+#include "game/flow/skin_quests.h"
 
 HW_ASSET(SavesDebug);
 
@@ -37,6 +38,11 @@ std::vector<std::string> PlayerSavesData::OutOfRangeFields() const {
   std::vector<std::string> bad;
   for (auto& r : rules)
     if (r.value < r.min || r.value > r.max) bad.push_back(r.name);
+  // A quest holds at most its goal (the tips quest: its set of tips).
+  for (int i = 0; i < kQuestCount; ++i) {
+    const int v = questProgress[static_cast<size_t>(i)];
+    if (v < 0 || v > SkinQuests::MaxStored(i)) bad.push_back(kQuestKeys[static_cast<size_t>(i)]);
+  }
   return bad;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // The player's whole progress, its file in the data folder, and the skin table row.
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +39,21 @@ struct PlayerSavesData {
   int coins = 0;
   std::optional<std::vector<bool>> roomItemsPurchased;
   bool youCanStealPigsTipWasShown = false;
+  // Progress of each skin quest, by PlayersSkins::QuestType (see skin_quests.h). Their
+  // keys come after all others, so files written before quests existed load unchanged.
+  static constexpr int kQuestCount = 11;
+  std::array<int, kQuestCount> questProgress{};
+  static constexpr std::array<const char*, kQuestCount> kQuestKeys = {"questCompleteFirstLevel",
+                                                                      "questCompleteBonusLevel",
+                                                                      "questHitAnyPumpkin",
+                                                                      "questHitChicken",
+                                                                      "questHitCow",
+                                                                      "questHitTheFarmer",
+                                                                      "questCompleteAllTutors",
+                                                                      "questCompleteBonusLevelCollectChickens",
+                                                                      "questCompleteBonusLevelDestroyRoom",
+                                                                      "questComplete25Levels",
+                                                                      "questComplete40Levels"};
 
   // The file's keys, in this order.
   template <class V>
@@ -59,6 +75,7 @@ struct PlayerSavesData {
     v("coins", coins);
     v("roomItemsPurchased", roomItemsPurchased);
     v("youCanStealPigsTipWasShown", youCanStealPigsTipWasShown);
+    for (size_t i = 0; i < questProgress.size(); ++i) v(kQuestKeys[i], questProgress[i]);
   }
 
   static constexpr int kSkinCount = 12;

@@ -16,13 +16,16 @@ void CowBehaviour::Update() {
   if (head && leader) head->transform().lookAt(leader->transform().position());
 }
 
-void CowBehaviour::CowHeadWasTriggeredByBox(engine::Collider* _triggeredHeadCollider) {
-  if (!_triggeredHeadCollider) return;
+bool CowBehaviour::CowHeadWasTriggeredByBox(engine::Collider* _triggeredHeadCollider) {
+  if (!_triggeredHeadCollider) return false;
   for (auto& record : cows) {
     if (record._headCollider.get() != _triggeredHeadCollider) continue;
-    if (auto* cow = record.cowBeh.get()) cow->CowBack();
-    return;
+    auto* cow = record.cowBeh.get();
+    if (!cow || cow->cowWasMovedBack) return false;
+    cow->CowBack();
+    return true;
   }
+  return false;
 }
 
 void CowBehaviour::CowBack() {

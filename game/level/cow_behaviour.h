@@ -37,7 +37,8 @@ class CowBehaviour : public engine::Component {
   void Update() override;
 
   // A prop's trigger touched this head collider: its cow backs away.
-  static void CowHeadWasTriggeredByBox(engine::Collider* _triggeredHeadCollider);
+  // True when the cow of that head went back (it goes back once).
+  static bool CowHeadWasTriggeredByBox(engine::Collider* _triggeredHeadCollider);
   void CowBack();
   engine::Routine _StopAnimation();
 };

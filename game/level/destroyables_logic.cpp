@@ -8,6 +8,7 @@
 #include "game/flow/audio_manager.h"
 #include "game/flow/gameplay_manager.h"
 #include "game/flow/gameplay_settings.h"
+#include "game/flow/skin_quests.h"
 #include "game/level/cow_behaviour.h"
 #include "game/level/level_fx.h"
 #include "game/level/pig_behaviour.h"
@@ -15,6 +16,7 @@
 #include "game/level/standard_level_logic.h"
 
 using engine::Vec3;
+using QuestType = PlayersSkins::QuestType;
 namespace m = engine::math;
 
 namespace {
@@ -35,7 +37,7 @@ void DestroyablesLogic::OnTriggerEnter(engine::Collider& c) {
   auto& go = c.gameObject();
   const bool simple = _type == Type::SimpleDestroy;
   if (go.layer == kCowHeadLayer) {
-    CowBehaviour::CowHeadWasTriggeredByBox(&c);
+    if (CowBehaviour::CowHeadWasTriggeredByBox(&c) && pushedByPlayer) SkinQuests::Count(QuestType::HitCow);
   } else if (go.layer == kPigLayer) {
     auto* pig = go.getComponent<PigBehaviour>();
     if (!pig || !(simple ? pig->pigIsDirty : pig->pigIsCollected)) return;
@@ -49,6 +51,8 @@ void DestroyablesLogic::OnTriggerEnter(engine::Collider& c) {
 
 void DestroyablesLogic::React(const PlayerBehaviour* leader, const Vec3& from) {
   const float v = leader ? leader->forwardSpeed : 0.f;
+  pushedByPlayer = leader && !leader->playerIsBot;
+  if (pushedByPlayer && _type == Type::Pumpkin) SkinQuests::Count(QuestType::HitAnyPumpkin);
   auto* rb = _rigidbody.get();
   if (rb) rb->isKinematic = false;
   const Vec3 here = transform().position();

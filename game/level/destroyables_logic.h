@@ -28,6 +28,7 @@ class DestroyablesLogic : public engine::Component {
 
   engine::Handle<engine::Rigidbody> _rigidbody;  // kinematic until the first hit
   float lastTimeFX = 0;                          // game clock of the last hit effect
+  bool pushedByPlayer = false;                   // the last push came from the player's crowd
 
   // Paint buckets created since the gameplay scene started (it clears the list).
   static inline std::vector<engine::Handle<DestroyablesLogic>> allBucketsOnScene;

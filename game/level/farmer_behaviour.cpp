@@ -12,6 +12,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "game/flow/audio_manager.h"
 #include "game/flow/gameplay_manager.h"
+#include "game/flow/skin_quests.h"
 #include "game/level/level_fx.h"
 #include "game/level/pig_behaviour.h"
 #include "game/level/player_behaviour.h"
@@ -142,6 +143,7 @@ void FarmerBehaviour::FarmerFalledDown(PlayerBehaviour* leader) {
   if (auto* a = agent.get()) a->stop();
   farmerIsFalled = true;
   farmerAlreadyFalledDown = true;
+  if (!leader->playerIsBot) SkinQuests::Count(PlayersSkins::QuestType::HitTheFarmer);
   if (auto* anim = _animator.get()) {
     anim->setBool(GameplayManager::HASH_ANIM_Run, false);
     anim->setTrigger(GameplayManager::HASH_ANIM_Stunned);

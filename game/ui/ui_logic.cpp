@@ -10,6 +10,7 @@
 #include "engine/ui/ui_tweens.h"
 #include "game/flow/audio_manager.h"
 #include "game/flow/gameplay_manager.h"
+#include "game/flow/skin_quests.h"
 #include "game/level/main_player_settings.h"
 #include "game/level/player_behaviour.h"
 #include "game/level/standard_level_logic.h"
@@ -61,6 +62,8 @@ void UILogic::LaunchSceneUI() {
       setActive(startGameplayButton, true);
       ShowWarningIconOnShopButton();
       ApplySkinToPig(currentSkin());
+      ShowQuestPanel(questDescriptionLaunch, questDescriptionTextLaunch, questDescriptionIconLaunch,
+                     questDescriptionAnimationLaunch);
       break;
     case LevelType::BonusWashPigs:
       startRoutine(_TapToStartUI());
@@ -222,6 +225,11 @@ void UILogic::showTip(const Object& tip, const Animation& anim) {
   play(anim, uiShow);
 }
 
+// A tip still showing when the player's play hides it counts for the tips quest.
+void UILogic::countFollowedTip(const Object& tip, bool wasHidden, SkinQuests::Tip which) {
+  if (!wasHidden && tip && tip->activeInHierarchy()) SkinQuests::CountTip(which);
+}
+
 // Hiding a tip marks it hidden for the rest of the level, shown or not.
 void UILogic::hideTip(bool& wasHidden, const Animation& anim) {
   if (wasHidden) return;
@@ -232,15 +240,26 @@ void UILogic::hideTip(bool& wasHidden, const Animation& anim) {
 void UILogic::TurnOnMainTutorial() {
   if (!mainTutorialWasHidden) showTip(mainTutorial, mainTutorialAnimation);
 }
-void UILogic::TurnOffMainTutorial() { hideTip(mainTutorialWasHidden, mainTutorialAnimation); }
-void UILogic::TurnOffWashAllPigsTip() { hideTip(washAllPigsTipWasHidden, washAllPigsTipAnimation); }
+void UILogic::TurnOffMainTutorial() {
+  countFollowedTip(mainTutorial, mainTutorialWasHidden, SkinQuests::Tip::Main);
+  hideTip(mainTutorialWasHidden, mainTutorialAnimation);
+}
+void UILogic::TurnOffWashAllPigsTip() {
+  countFollowedTip(washAllPigsTip, washAllPigsTipWasHidden, SkinQuests::Tip::WashPigs);
+  hideTip(washAllPigsTipWasHidden, washAllPigsTipAnimation);
+}
 void UILogic::TurnOffFillAllFarmTip() { hideTip(fillAllFarmTipWasHidden, fillAllFarmTipAnimation); }
 void UILogic::TurnOffCollectAllPigsTip() { hideTip(collectAllPigsTipWasHidden, collectAllPigsTipAnimation); }
 void UILogic::TurnOffCollectAllChickensTip() {
+  countFollowedTip(collectAllChickensTip, collectAllChickensTipWasHidden, SkinQuests::Tip::CollectChickens);
   hideTip(collectAllChickensTipWasHidden, collectAllChickensTipAnimation);
 }
-void UILogic::TurnOffCollectAllSheepsTip() { hideTip(collectAllSheepsTipWasHidden, collectAllSheepsTipAnimation); }
+void UILogic::TurnOffCollectAllSheepsTip() {
+  countFollowedTip(collectAllSheepsTip, collectAllSheepsTipWasHidden, SkinQuests::Tip::CollectSheep);
+  hideTip(collectAllSheepsTipWasHidden, collectAllSheepsTipAnimation);
+}
 void UILogic::TurnOffDestroyAllFurnitureTip() {
+  countFollowedTip(destroyAllfurnitureTip, destroyAllfurnitureTipWasHidden, SkinQuests::Tip::DestroyFurniture);
   hideTip(destroyAllfurnitureTipWasHidden, destroyAllfurnitureTipAnimation);
 }
 void UILogic::TurnOnYouHaveAnEnemiesTip() { showTip(youHaveAnEnemyTip, youHaveAnEnemyTipAnimation); }

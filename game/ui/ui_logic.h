@@ -18,6 +18,7 @@
 #include "engine/core/registry.h"
 #include "engine/core/routine.h"
 #include "engine/core/tween.h"
+#include "game/flow/skin_quests.h"
 
 namespace engine {
 class UiImage;
@@ -235,6 +236,7 @@ class UILogic : public engine::Component {
     v("perfectTextLabel", perfectTextLabel, kRequired);
     reflectShop(v);
     reflectFinish(v);
+    reflectQuests(v);
   }
 
   static void methods(engine::MethodTable<UILogic>& m) {
@@ -260,6 +262,7 @@ class UILogic : public engine::Component {
     m("LoadShopElements", &UILogic::LoadShopElements);
     m("RewardedAdsIsReady", &UILogic::RewardedAdsIsReady);
     finishMethods(m);
+    questMethods(m);
   }
 
   // Run time: smoothed progress kept by the level logic.
@@ -369,7 +372,7 @@ class UILogic : public engine::Component {
   Image rewardedSkinIcon;
   Object rewardedCoinsGM;
   Text rewardedCoinsText;
-  // Placed by the designer for a progress map and quest panels; nothing drives them yet.
+  // The ten-step map and the quest panels (ui_logic_finish_map.cpp, ui_logic_quests.cpp).
   Object finishMap;
   std::vector<Image> finishMapLevelsImages;
   std::vector<Animation> finishMapLevelsAnimations;
@@ -433,7 +436,7 @@ class UILogic : public engine::Component {
   bool loadRoomScene = false;                   // the room button asked for the meta scene
   bool levelWon = false;                        // the finish screen shows a won level
   engine::RoutineHandle interFatalFailRoutine;  // the way out's 10-s safety timer
-  int finishMapLevelImageIndex = 0;             // kept for the progress map; nothing reads it
+  int finishMapLevelImageIndex = 0;             // the map position this finish screen shows
   // Made once and reused by the scene-change routine.
   decltype(engine::endOfFrame()) _waitForEndOfFrame = engine::endOfFrame();
 
@@ -474,11 +477,65 @@ class UILogic : public engine::Component {
  public:
   // End of the finish screen block.
 
+  // ---- Quests and the finish map ----
+  // One description per quest, in PlayersSkins::QuestType order.
+  std::vector<std::string> questDescriptions;
+  // The start screen's quest panel, and the skin pictures of all three panels.
+  Object questDescriptionLaunch;
+  Text questDescriptionTextLaunch;
+  Animation questDescriptionAnimationLaunch;
+  Image questDescriptionIconLaunch, questDescriptionIcon, questDescriptionIconFinish;
+  // The new-skin panel's picture; its controls call WearNewSkinButton and CloseNewSkinButton.
+  Image newSkinUnlockedIcon;
+  Animation newSkinUnlockedAnimation;
+  // Map steps: the one to play next and those still ahead (done and failed are above).
+  engine::Color finishMapCurrentLevelColor{1, 0.71f, 0.15f, 1};
+  engine::Color finishMapAheadLevelsColor{1, 1, 1, 0.6f};
+
+  template <class V>
+  void reflectQuests(V& v) {
+    v("questDescriptions", questDescriptions);
+    v("questDescriptionLaunch", questDescriptionLaunch);
+    v("questDescriptionTextLaunch", questDescriptionTextLaunch);
+    v("questDescriptionAnimationLaunch", questDescriptionAnimationLaunch);
+    v("questDescriptionIconLaunch", questDescriptionIconLaunch);
+    v("questDescriptionIcon", questDescriptionIcon);
+    v("questDescriptionIconFinish", questDescriptionIconFinish);
+    v("newSkinUnlockedIcon", newSkinUnlockedIcon);
+    v("newSkinUnlockedAnimation", newSkinUnlockedAnimation);
+    v("finishMapCurrentLevelColor", finishMapCurrentLevelColor);
+    v("finishMapAheadLevelsColor", finishMapAheadLevelsColor);
+  }
+  static void questMethods(engine::MethodTable<UILogic>& m) {
+    m("WearNewSkinButton", &UILogic::WearNewSkinButton);
+    m("CloseNewSkinButton", &UILogic::CloseNewSkinButton);
+  }
+
+  // Shows the quest of the lowest locked skin on a panel, or hides the panel when
+  // every skin is unlocked.
+  void ShowQuestPanel(const Object& panel, const Text& text, const Image& icon, const Animation& animation);
+  // The finish screen's map, quest panel and new-skin panel, started with the finish sequence.
+  engine::Routine _ShowQuestsOnFinish(bool winOrLose);
+  // Colours the ten steps for the map position, animates the step just won and swaps
+  // the farm icons after the tenth step.
+  engine::Routine _ShowFinishMap(bool winOrLose);
+  void ShowNewSkinUnlocked();
+  void WearNewSkinButton();
+  void CloseNewSkinButton();
+
+ private:
+  void setFarmIcons(bool replaced, bool animate);
+  void showShopQuest();
+  engine::Tween finishMapStepTween_;
+  std::vector<std::string> farmIconSprites_;  // the designer's left and right pictures
+
+ public:
   int launchSceneUICalls = 0;
 
  private:
   void showTip(const Object& tip, const Animation& anim);
   void hideTip(bool& wasHidden, const Animation& anim);
+  void countFollowedTip(const Object& tip, bool wasHidden, SkinQuests::Tip which);
   engine::Tween nextLevelImageTween_;
 };
 

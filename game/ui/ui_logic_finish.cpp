@@ -74,6 +74,7 @@ std::string coinsLabel(int coins) { return plusLabel(coins, " <sprite=1>"); }
 engine::Routine UILogic::_FinishLevelUI(bool winOrLose, int _earnedMoney) {
   earnedMoney = _earnedMoney;
   levelWon = winOrLose;
+  startRoutine(_ShowQuestsOnFinish(winOrLose));
   co_await engine::waitSeconds(kBackdropDelay);
 
   play(levelProgressAnimation, uiHide);

@@ -451,6 +451,7 @@ void UILogic::OnReceivedRewardEvent() {
   setInteractable(*this, i, true);
   ApplySkinToPig(i);
   LoadShopElements();
+  showShopQuest();  // the skin bought may have been the quest's
 }
 
 // Affordable locked skins stay without presses until the next video has loaded.
@@ -482,6 +483,8 @@ void UILogic::OpenShopButton() {
   setActive(shopWindow, true);
   play(shopWindowAnimation, shopWindowShow);
   setActive(startGameplayButton, false);
+  setActive(questDescriptionLaunch, false);
+  showShopQuest();
 
   setActive(cameraForShop, true);
   if (cameraForShop && GameplayManager::mainCamera)
@@ -513,4 +516,10 @@ void UILogic::CloseShopButton() {
   setActive(cameraForShop, false);
   shopCameraParenTween.kill();
   setActive(questDescription, false);
+  ShowQuestPanel(questDescriptionLaunch, questDescriptionTextLaunch, questDescriptionIconLaunch,
+                 questDescriptionAnimationLaunch);
+}
+
+void UILogic::showShopQuest() {
+  ShowQuestPanel(questDescription, questDescriptionText, questDescriptionIcon, questDescriptionAnimation);
 }
