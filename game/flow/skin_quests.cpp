@@ -64,22 +64,17 @@ void SkinQuests::CountTip(Tip tip) {
 }
 
 void SkinQuests::LevelWon(int levelType) {
-  switch (static_cast<LevelType>(levelType)) {
-    case LevelType::Standard:
-      Count(Q::CompleteFirstLevel);
-      Count(Q::Complete25Levels);
-      Count(Q::Complete40Levels);
-      return;
-    case LevelType::BonusCollectChickens:
-      Count(Q::CompleteBonusLevelCollectChickens);
-      break;
-    case LevelType::Room:
-      Count(Q::CompleteBonusLevelDestroyRoom);
-      break;
-    default:
-      break;
+  const auto type = static_cast<LevelType>(levelType);
+  if (type == LevelType::Standard) {
+    Count(Q::CompleteFirstLevel);
+    Count(Q::Complete25Levels);
+    Count(Q::Complete40Levels);
+    return;
   }
+  // The kind's own quest last, so the finish screen celebrates the rarer skin.
   Count(Q::CompleteBonusLevel);
+  if (type == LevelType::BonusCollectChickens) Count(Q::CompleteBonusLevelCollectChickens);
+  if (type == LevelType::Room) Count(Q::CompleteBonusLevelDestroyRoom);
 }
 
 int SkinQuests::UnlockDoneSkins(PlayerSavesData& save, const std::vector<PlayersSkins>& table) {

@@ -39,7 +39,10 @@ TEST_F(ProgramTest, FreshHeadlessRunWritesTheSaveAndTheFirstLevelStart) {
   ASSERT_EQ(r.status, 0) << r.out;
   std::string save = slurp(dir / "data" / "savesData.json");
   EXPECT_EQ(save.rfind("{\"levelsComplete\":", 0), 0u) << save;
-  const std::string last = "\"youCanStealPigsTipWasShown\":false}";
+  // The quests' keys come after every older key.
+  const std::string older = "\"youCanStealPigsTipWasShown\":false,\"questCompleteFirstLevel\":0,";
+  EXPECT_NE(save.find(older), std::string::npos) << save;
+  const std::string last = "\"questComplete40Levels\":0}";
   ASSERT_GE(save.size(), last.size());
   EXPECT_EQ(save.substr(save.size() - last.size()), last);
   EXPECT_EQ(save.find(' '), std::string::npos);

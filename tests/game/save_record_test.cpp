@@ -59,7 +59,10 @@ TEST_F(SaveRecordTest, FirstLaunchRecordAndItsCompactFile) {
   EXPECT_EQ(text.rfind("{\"levelsComplete\":0,\"level_count\":0,", 0), 0u) << text;
   EXPECT_NE(text.find("\"shopUnlockSaves\":[{\"unlocked\":true,\"wasDressed\":true},{\"unlocked\":false"),
             std::string::npos);
-  const std::string last = "\"youCanStealPigsTipWasShown\":false}";
+  // The quests' keys follow every older key.
+  EXPECT_NE(text.find("\"youCanStealPigsTipWasShown\":false,\"questCompleteFirstLevel\":0,"), std::string::npos)
+      << text;
+  const std::string last = "\"questComplete40Levels\":0}";
   EXPECT_EQ(text.substr(text.size() - last.size()), last);
   EXPECT_EQ(text.find_first_of(" \n\t"), std::string::npos);
 }
@@ -170,6 +173,56 @@ TEST_F(SaveRecordTest, BadFieldsAreResetAndTheRestKept) {
     EXPECT_EQ((*d->shopUnlockSaves)[0].unlocked, c.firstSkinUnlocked) << c.file;
     EXPECT_EQ((*d->shopUnlockSaves)[1].unlocked, c.secondSkinUnlocked) << c.file;
   }
+}
+
+TEST_F(SaveRecordTest, AFileFromBeforeQuestsLoadsUnchangedAndKeepsItsKeysInOrder) {
+  const std::string old = slurp(fixture("before_quests.json"));
+  ASSERT_EQ(old.back(), '}');
+  writeSave(old);
+  LogCapture log;
+  auto d = GameplayManager::GetPlayersSaves();
+  EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+  EXPECT_EQ(d->levelsComplete, 14);
+  EXPECT_EQ(d->coins, 730);
+  EXPECT_EQ(d->currentSkinIndex, 3);
+  EXPECT_TRUE((*d->shopUnlockSaves)[3].unlocked);
+  EXPECT_EQ(d->questProgress, (std::array<int, PlayerSavesData::kQuestCount>{}));
+  // Written back: the old file's text, key for key and value for value, then the quests at 0.
+  SaveSystem::SavePlayer(*d);
+  std::string quests;
+  for (const char* key : PlayerSavesData::kQuestKeys) quests += std::string(",\"") + key + "\":0";
+  EXPECT_EQ(readSave(), old.substr(0, old.size() - 1) + quests + "}");
+}
+
+TEST_F(SaveRecordTest, BadQuestValuesResetThoseQuestsAndKeepTheRest) {
+  struct Case {
+    const char* file;
+    const char* named;  // the warning's list
+    int cow, levels25, tips;
+  } cases[] = {
+      {R"({"questHitCow":"1","questComplete25Levels":7,"coins":3})", "questHitCow", 0, 7, 0},
+      {R"({"questHitCow":true,"questCompleteAllTutors":5})", "questHitCow", 0, 0, 5},
+      {R"({"questHitCow":2,"questComplete25Levels":25})", "questHitCow", 0, 25, 0},
+      {R"({"questComplete25Levels":26,"questHitCow":1})", "questComplete25Levels", 1, 0, 0},
+      {R"({"questComplete25Levels":-1,"questCompleteAllTutors":31})", "questComplete25Levels", 0, 0, 31},
+      {R"({"questCompleteAllTutors":32,"questHitCow":1,"questComplete25Levels":1.5})",
+       "questComplete25Levels, questCompleteAllTutors", 1, 0, 0},
+  };
+  using Q = PlayersSkins::QuestType;
+  for (auto& c : cases) {
+    LogCapture log;
+    writeSave(c.file);
+    auto d = GameplayManager::GetPlayersSaves();
+    EXPECT_EQ(
+        log.lines,
+        (std::vector<std::string>{std::string("warning: save file: bad values reset, the rest kept: ") + c.named}))
+        << c.file;
+    EXPECT_EQ(d->questProgress[static_cast<size_t>(Q::HitCow)], c.cow) << c.file;
+    EXPECT_EQ(d->questProgress[static_cast<size_t>(Q::Complete25Levels)], c.levels25) << c.file;
+    EXPECT_EQ(d->questProgress[static_cast<size_t>(Q::CompleteAllTutors)], c.tips) << c.file;
+  }
+  writeSave(R"({"questHitCow":"1","coins":3})");
+  EXPECT_EQ(GameplayManager::GetPlayersSaves()->coins, 3);
 }
 
 TEST_F(SaveRecordTest, ValuesAtTheEdgesOfTheirRangesAreKept) {
