@@ -65,8 +65,8 @@ def quest_panel(name, r_, clips, active=False):
         node("Icon", [rect((0, 0.5), pos=(h * 0.58, 0), size=(h * 0.76, h * 0.76)), img("pig", preserveAspect=True)]),
         node("Lock", [rect((0, 0.5), pos=(h * 0.95, -h * 0.28), size=(h * 0.36, h * 0.36)),
                       img("lock", preserveAspect=True)]),
-        node("Text", [rect((0, 0), (1, 1), pos=(h * 0.6, 0), size=(-h * 1.3, -16)),
-                      txt("Win a level\n<size=64>0/1", 46, INK, None, lineSpacing=0.95)]),
+        node("Text", [rect((0, 0), (1, 1), pos=(h * 0.5, 0), size=(-h * 1.05, -16)),
+                      txt("Win a level\n0/1", 42, INK, None, lineSpacing=0.95)]),
     ], active)
 
 
