@@ -7,7 +7,7 @@
 // button shows its badge) and the HUD is told, so the finish screen can celebrate.
 //
 //   SkinQuests::Count(PlayersSkins::QuestType::HitAnyPumpkin);   // a prop's hit
-//   SkinQuests::LevelWon(GameplayManager::LevelType::Room);      // the game manager
+//   SkinQuests::LevelWon(static_cast<int>(currentLevelType));    // the game manager, on a win
 //
 // Progress is written with the record's next save (the level's finish saves).
 #include <string>
