@@ -60,9 +60,10 @@ def crowd_slots(count=30):
 
 def player_template():
     skins = [{"shopIcon": "skins/00", "questType": "CompleteFirstLevel"}]
-    quests = ["CompleteBonusLevel", "HitAnyPumpkin", "HitChicken", "HitCow", "HitTheFarmer", "CompleteAllTutors",
-              "CompleteBonusLevelCollectChickens", "CompleteBonusLevelDestroyRoom", "Complete25Levels",
-              "Complete40Levels", "CompleteFirstLevel"]
+    # Skin 0 is worn from the start; skins 1-11 take the quests from the easiest to the hardest.
+    quests = ["CompleteFirstLevel", "CompleteBonusLevel", "HitAnyPumpkin", "HitChicken", "HitCow", "HitTheFarmer",
+              "CompleteAllTutors", "CompleteBonusLevelCollectChickens", "CompleteBonusLevelDestroyRoom",
+              "Complete25Levels", "Complete40Levels"]
     for i in range(1, 12):
         skins.append({"accessory": {"ref": f"Model/Body/Head/Accessories/Skin {i}"}, "shopIcon": f"skins/{i:02d}",
                       "questType": quests[i - 1]})
