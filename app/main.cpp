@@ -27,6 +27,29 @@ const CLI::Validator finitePositive(
     },
     "SECONDS");
 
+// A window size "WxH" in points, each side 64 to 8192.
+const CLI::Validator windowSize(
+    [](std::string& text) {
+      int w = 0, h = 0;
+      char tail = 0;
+      if (std::sscanf(text.c_str(), "%dx%d%c", &w, &h, &tail) != 2 || w < 64 || h < 64 || w > 8192 || h > 8192)
+        return "expected WIDTHxHEIGHT, each 64 to 8192, got '" + text + "'";
+      return std::string();
+    },
+    "WxH");
+
+// "AT,SECONDS": game seconds before the focus goes, real seconds until it comes back.
+const CLI::Validator awaySpan(
+    [](std::string& text) {
+      double at = 0, seconds = 0;
+      char tail = 0;
+      if (std::sscanf(text.c_str(), "%lf,%lf%c", &at, &seconds, &tail) != 2 || !std::isfinite(at) ||
+          !std::isfinite(seconds) || at < 0 || seconds <= 0)
+        return "expected AT,SECONDS (AT at least 0, SECONDS above 0), got '" + text + "'";
+      return std::string();
+    },
+    "AT,SECONDS");
+
 // The log file's folder must exist: a log that silently goes nowhere helps nobody.
 std::string openLogFile(const std::string& path) {
   if (!engine::Log::setFile(path)) return "--log: cannot write " + path + ": " + std::strerror(errno);
@@ -57,6 +80,11 @@ int main(int argc, char** argv) {
   cli.add_option("--screenshot", o.screenshot, "write a PNG of the last drawn frame at the end of the run");
   cli.add_flag("--fps", o.fps, "show the frame rate in the top-left corner");
   cli.add_flag("--dev", o.dev, "open the developer overlay (F1 hides and shows it)");
+  std::string size, away;
+  cli.add_option("--size", size, "window size in points, e.g. 540x960 (portrait 9:16)")->check(windowSize);
+  cli.add_flag("--gles", o.gles, "draw with OpenGL ES 3.0 (also HOGWASH_GLES=1)");
+  cli.add_option("--debug-away", away, "the window loses the focus at AT game seconds for SECONDS real seconds")
+      ->check(awaySpan);
   cli.add_option("--ads", ads, "ad network simulation settings KEY=VALUE,...");
   cli.add_flag("--offline", offline, "report no network");
   try {
@@ -69,6 +97,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "hogwash: %s\n", bad.c_str());
     return 2;
   }
+  if (!size.empty()) std::sscanf(size.c_str(), "%dx%d", &o.width, &o.height);
+  if (!away.empty()) std::sscanf(away.c_str(), "%lf,%lf", &o.awayAt, &o.awaySeconds);
   engine::sdk::AdNetwork adNetwork;
   if (std::string bad = engine::sdk::applyAdOverrides(adNetwork, ads); !bad.empty()) {
     std::fprintf(stderr, "hogwash: %s\n", bad.c_str());

@@ -72,6 +72,28 @@ void keepPaceWithSound() {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
+// --debug-away: the window loses the focus at a moment of game time and gets it back after
+// some real seconds, through the same events a windowing system sends.
+class AwaySpan {
+ public:
+  explicit AwaySpan(const Options& o) : at_(o.awayAt), seconds_(o.awaySeconds) {}
+  void afterFrame(engine::Platform& platform) {
+    if (at_ < 0 || back_) return;
+    const double now = engine::Time::realtimeSinceStartup();
+    if (left_ < 0 && engine::Time::time() >= at_) {
+      platform.pushFocusChange(false);
+      left_ = now;
+    } else if (left_ >= 0 && now - left_ >= seconds_) {
+      platform.pushFocusChange(true);
+      back_ = true;
+    }
+  }
+
+ private:
+  double at_, seconds_, left_ = -1;
+  bool back_ = false;
+};
+
 // A scene's manager failed to set itself up: the scene would never get going.
 int stopOnFatalError(const std::string& error, engine::Platform* window) {
   std::fprintf(stderr, "hogwash: cannot go on: %s\n", error.c_str());
@@ -108,8 +130,15 @@ int run(const Options& o) {
   engine::Platform platform;
   std::unique_ptr<engine::Renderer> renderer;
   bool virtualClock = o.headless;
+  if (o.headless && o.awayAt >= 0) {
+    std::fprintf(stderr, "hogwash: --debug-away needs a window; leave out --headless\n");
+    return 2;
+  }
   if (!o.headless) {
-    if (!platform.openWindow(540, 960, "Hogwash")) {
+    engine::WindowOptions window;
+    window.width = o.width, window.height = o.height;
+    if (o.gles) window.gles = true;
+    if (!platform.openWindow(window)) {
       std::fprintf(stderr, "hogwash: cannot open a window: %s\n", platform.error().c_str());
       return 1;
     }
@@ -156,6 +185,7 @@ int run(const Options& o) {
 
     const double limit = o.seconds > 0 ? o.seconds : (o.levels > 0 || !virtualClock ? 0 : kDefaultHeadlessSeconds);
     WallClock clock;
+    AwaySpan away(o);
     bool endedByItself = false;
     while (!badData()) {
       if (!world.fatalError().empty()) {
@@ -173,6 +203,7 @@ int run(const Options& o) {
 #endif
       engine::sdk::AnalyticsSdk::instance().sendWhenDue();
       if (renderer) renderer->present();
+      if (renderer) away.afterFrame(platform);
       if (renderer && !virtualClock) clock.pace();
       if (virtualClock) keepPaceWithSound();
       endedByItself = (limit > 0 && engine::Time::time() >= limit) || (o.levels > 0 && finished >= o.levels);

@@ -22,6 +22,11 @@ struct Options {
   bool fps = false;              // the frame-rate counter in the top-left corner
   std::string autoplayFirstTap;  // a control the test player taps once before the others
   bool dev = false;              // the developer overlay (F1 hides and shows it)
+  // The window and its drawing.
+  int width = 540, height = 960;  // window size in points (--size WxH)
+  bool gles = false;              // an OpenGL ES 3.0 context instead of desktop GL 3.3 core
+  // At awayAt seconds of game time the window loses the focus for awaySeconds real seconds.
+  double awayAt = -1, awaySeconds = 0;
 };
 
 int run(const Options& o);

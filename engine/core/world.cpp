@@ -308,6 +308,13 @@ void World::removeHook(int id) {
   std::erase_if(hooks_, [id](const Hook& h) { return h.id == id; });
 }
 
+void World::setPaused(bool paused, PauseReason why) {
+  const unsigned bit = static_cast<unsigned>(why);
+  const bool newlyBackgrounded = paused && why == PauseReason::Background && !(pausedBy_ & bit);
+  pausedBy_ = paused ? (pausedBy_ | bit) : (pausedBy_ & ~bit);
+  if (newlyBackgrounded) runHooks(Phase::Backgrounded);
+}
+
 void World::runHooks(Phase p) {
   for (size_t i = 0; i < hooks_.size(); ++i)
     if (hooks_[i].phase == p) {
@@ -342,7 +349,7 @@ void World::each(std::vector<Component*>& list, F&& f) {
   const size_t n = list.size();  // components added now run from the next frame
   for (size_t i = 0; i < n && i < list.size(); ++i) {
     Component* c = list[i];
-    if (!c->destroyed_ && c->started_ && c->isActiveAndEnabled() && (!paused_ || c->runsWhilePaused)) f(c);
+    if (!c->destroyed_ && c->started_ && c->isActiveAndEnabled() && (!paused() || (c->runsWhilePaused && !pausedBy(PauseReason::Background)))) f(c);
   }
 }
 
@@ -358,7 +365,7 @@ void World::fixedStep() {
 void World::frame(float realDelta) {
   auto& s = clock_;
   s.realtime += realDelta;
-  s.unscaledDelta = paused_ ? 0 : realDelta;
+  s.unscaledDelta = paused() ? 0 : realDelta;
   s.unscaledTime += s.unscaledDelta;
   s.delta = std::min(s.unscaledDelta, Time::kMaxDelta) * s.scale;
   s.time += s.delta;
@@ -368,8 +375,8 @@ void World::frame(float realDelta) {
   Input::beginFrame();
   runHooks(Phase::PointerReady);
   DrawList2D::quads().clear();
-  if (!paused_) runStarts();
-  if (!paused_ && s.fixedDelta > 0) {
+  if (!paused()) runStarts();
+  if (!paused() && s.fixedDelta > 0) {
     s.accumulator += s.delta;
     // A small tolerance keeps 0.02 s steps on a 1/60 s frame from drifting by rounding.
     while (s.accumulator >= s.fixedDelta - 1e-6f) {
@@ -377,9 +384,9 @@ void World::frame(float realDelta) {
       fixedStep();
     }
   }
-  if (!paused_) runStarts();
+  if (!paused()) runStarts();
   each(updateList_, [&](Component* c) { guarded("Update", c, [&] { c->Update(); }); });
-  if (!paused_) {
+  if (!paused()) {
     routines_->resumeFrame();
     tweens_->update();
     timers_->update();
@@ -389,10 +396,10 @@ void World::frame(float realDelta) {
   runHooks(Phase::Draw);
   each(guiList_, [&](Component* c) { guarded("OnGUI", c, [&] { c->OnGUI(); }); });
   runHooks(Phase::AfterGUI);
-  if (!paused_) routines_->resumeEndOfFrame();
+  if (!paused()) routines_->resumeEndOfFrame();
   runHooks(Phase::EndOfFrame);
   flushDestroyed();
-  if (pendingScene_ >= 0 && !paused_) {
+  if (pendingScene_ >= 0 && !paused()) {
     int next = pendingScene_;
     pendingScene_ = -1;
     if (next < sceneCount())

@@ -56,6 +56,15 @@ enum class Phase {
   AfterGUI,      // 6: after the OnGUI calls (immediate-mode labels)
   EndOfFrame,    // 7: after end-of-frame routines ran
   SceneLoaded,   // 8: after a scene was replaced
+  Backgrounded,  // the app went to the background (it may be killed there): keep what must last
+};
+
+// Who holds the world paused. Each holder sets and clears its own reason; the world
+// stays paused while any reason holds.
+enum class PauseReason : unsigned {
+  Overlay = 1,     // a full-screen overlay (an ad) covers the game; it runs while paused
+  Background = 2,  // the app lost focus, was minimised or went to the background
+  Hold = 4,        // a developer holds the frames (the developer overlay)
 };
 
 class World {
@@ -109,9 +118,12 @@ class World {
   // One frame with the given real frame time (seconds).
   void frame(float realDelta);
   // A paused world draws and takes input, but its clocks, fixed steps, routines, tweens,
-  // timers, animators and scene loads wait; only components that run while paused update.
-  void setPaused(bool paused) { paused_ = paused; }
-  bool paused() const { return paused_; }
+  // timers, animators and scene loads wait; only components that run while paused update,
+  // and not even they while the app is in the background. Setting the Background reason
+  // runs the Backgrounded hooks.
+  void setPaused(bool paused, PauseReason why = PauseReason::Overlay);
+  bool paused() const { return pausedBy_ != 0; }
+  bool pausedBy(PauseReason why) const { return (pausedBy_ & static_cast<unsigned>(why)) != 0; }
 
   // Set once an essential component's Awake or Start threw: the run cannot go on.
   const std::string& fatalError() const { return fatalError_; }
@@ -172,7 +184,7 @@ class World {
   std::string assetFault_;
   int scenesLoaded_ = 0;
   bool listsDirty_ = false;
-  bool paused_ = false;
+  unsigned pausedBy_ = 0;  // PauseReason bits
   struct Hook {
     int id;
     Phase phase;

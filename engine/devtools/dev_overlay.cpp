@@ -106,7 +106,7 @@ DevOverlay::DevOverlay(Platform& platform, Renderer& renderer, World& world)
   io.IniFilename = nullptr;  // window places are not worth a file in the data folder
   ImGui::StyleColorsDark();
   ImGui_ImplSDL2_InitForOpenGL(static_cast<SDL_Window*>(platform.nativeWindow()), platform.nativeContext());
-  ImGui_ImplOpenGL3_Init("#version 330 core");
+  ImGui_ImplOpenGL3_Init(platform.gles() ? "#version 300 es" : "#version 330 core");
   platform.setEventFilter([this](const void* e) { return handleEvent(e); });
   renderer.setFrameHook([this] { draw(); });
 }

@@ -4,28 +4,16 @@
 
 namespace engine {
 
-FrameHold::~FrameHold() {
-  if (heldByUs_) world_.setPaused(false);
-}
+FrameHold::~FrameHold() { world_.setPaused(false, PauseReason::Hold); }
 
 void FrameHold::before() {
   stepping_ = hold_ && stepPending_;
   stepPending_ = false;
-  const bool wantHeld = hold_ && !stepping_;
-  if (wantHeld && !world_.paused()) {
-    world_.setPaused(true);
-    heldByUs_ = true;
-  } else if (!wantHeld && heldByUs_) {
-    world_.setPaused(false);
-    heldByUs_ = false;
-  }
+  world_.setPaused(hold_ && !stepping_, PauseReason::Hold);
 }
 
 void FrameHold::after() {
-  if (stepping_ && !world_.paused()) {
-    world_.setPaused(true);
-    heldByUs_ = true;
-  }
+  if (stepping_) world_.setPaused(true, PauseReason::Hold);
   stepping_ = false;
 }
 

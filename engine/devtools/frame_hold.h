@@ -1,7 +1,8 @@
 #pragma once
 // Holds a world still for a developer and lets single frames through: around each
 // frame, before() pauses or releases the world and after() pauses it again after a
-// step. It releases only a pause it made itself.
+// step. Its pause is the world's PauseReason::Hold, so it never lifts a pause that
+// someone else holds (an ad, the app in the background).
 namespace engine {
 
 class World;
@@ -21,7 +22,7 @@ class FrameHold {
 
  private:
   World& world_;
-  bool hold_ = false, stepPending_ = false, stepping_ = false, heldByUs_ = false;
+  bool hold_ = false, stepPending_ = false, stepping_ = false;
 };
 
 }  // namespace engine

@@ -7,11 +7,22 @@
 
 #include "engine/core/camera.h"
 #include "engine/core/log.h"
+#include "engine/core/world.h"
 
 namespace engine {
 
 namespace {
 Platform* g_current = nullptr;
+const char* profileName(bool gles) { return gles ? "OpenGL ES 3.0" : "OpenGL 3.3 core"; }
+}  // namespace
+
+bool WindowOptions::glesByDefault() {
+  if (const char* v = std::getenv("HOGWASH_GLES"); v && *v) return std::string(v) != "0";
+#ifdef HOGWASH_GLES_DEFAULT
+  return true;
+#else
+  return false;
+#endif
 }
 
 struct Platform::Impl {
@@ -39,6 +50,7 @@ bool Platform::openWindow(const WindowOptions& o) {
   close();
   error_.clear();
   quit_ = false;
+  focused_ = true, minimised_ = backgrounded_ = false;
   std::string driver = o.videoDriver;
   if (driver.empty() && !std::getenv("SDL_VIDEODRIVER") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
     driver = "offscreen";
@@ -49,9 +61,10 @@ bool Platform::openWindow(const WindowOptions& o) {
   }
   impl_->sdlStarted = true;
 
+  gles_ = o.gles;
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gles_ ? 0 : 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, gles_ ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
@@ -70,13 +83,13 @@ bool Platform::openWindow(const WindowOptions& o) {
   }
   impl_->context = SDL_GL_CreateContext(impl_->window);
   if (!impl_->context) {
-    error_ = std::string("cannot create an OpenGL 3.3 context: ") + SDL_GetError();
+    error_ = std::string("cannot create an ") + profileName(gles_) + " context: " + SDL_GetError();
     close();
     return false;
   }
   SDL_GL_MakeCurrent(impl_->window, impl_->context);
-  if (epoxy_gl_version() < 33) {
-    error_ = "OpenGL 3.3 is not available (got " + std::to_string(epoxy_gl_version()) + ")";
+  if (epoxy_is_desktop_gl() == gles_ || epoxy_gl_version() < (gles_ ? 30 : 33)) {
+    error_ = std::string(profileName(gles_)) + " is not available (got " + glVersion() + ")";
     close();
     return false;
   }
@@ -141,9 +154,15 @@ bool Platform::pumpEvents() {
         quit_ = true;
         break;
       case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) refreshSize();
-        if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
+        windowEvent(e.window.event);
         break;
+      case SDL_APP_WILLENTERBACKGROUND:
+      case SDL_APP_DIDENTERFOREGROUND: {
+        const bool wasAway = away();
+        backgrounded_ = e.type == SDL_APP_WILLENTERBACKGROUND;
+        applyAway(wasAway);
+        break;
+      }
       case SDL_MOUSEBUTTONDOWN:
         // Touches also arrive as synthesised mouse events; the finger path handles them.
         if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
@@ -175,6 +194,52 @@ bool Platform::pumpEvents() {
 
 void* Platform::nativeWindow() const { return impl_->window; }
 void* Platform::nativeContext() const { return impl_->context; }
+
+void Platform::windowEvent(int event) {
+  const bool wasAway = away();
+  switch (event) {
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_RESIZED:
+      refreshSize();
+      break;
+    case SDL_WINDOWEVENT_CLOSE:
+      quit_ = true;
+      break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      focused_ = false;
+      break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      focused_ = true;
+      break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+      minimised_ = true;
+      break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+      minimised_ = false;
+      break;
+    default:
+      break;
+  }
+  applyAway(wasAway);
+}
+
+// The app's pause is the world's: the same one a full-screen ad holds, under its own reason.
+void Platform::applyAway(bool wasAway) {
+  const bool nowAway = away();
+  if (nowAway == wasAway) return;
+  Log::info(nowAway ? "app paused" : "app resumed");
+  if (World* w = World::currentOrNull()) w->setPaused(nowAway, PauseReason::Background);
+}
+
+void Platform::pushFocusChange(bool focused) {
+  if (!impl_->window) return;
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.windowID = SDL_GetWindowID(impl_->window);
+  e.window.event = focused ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+  SDL_PushEvent(&e);
+}
 
 void Platform::swap() {
   if (impl_->window) SDL_GL_SwapWindow(impl_->window);

@@ -1,5 +1,6 @@
 #pragma once
-// The desktop window: an SDL2 window with an OpenGL 3.3 core context, pointer
+// The desktop window: an SDL2 window with an OpenGL 3.3 core context (or OpenGL ES 3.0,
+// the phones' profile: WindowOptions::gles, HOGWASH_GLES=1 or the build's default), pointer
 // events fed into engine::Input, and resizes fed into engine::Screen. Without a
 // display the SDL "offscreen" driver still gives a GL context. A platform that
 // never opens a window is the null mode of headless runs.
@@ -20,6 +21,10 @@ struct WindowOptions {
   bool vsync = false;
   // SDL video driver; empty: SDL's choice, or "offscreen" when no display is set.
   std::string videoDriver;
+  // OpenGL ES 3.0 instead of desktop OpenGL 3.3 core.
+  bool gles = glesByDefault();
+  // HOGWASH_GLES=1 (or 0) in the environment, else the build's default (HOGWASH_GLES_DEFAULT).
+  static bool glesByDefault();
 };
 
 // Turns raw mouse and touch events into the single pointer engine::Input sees:
@@ -67,6 +72,7 @@ class Platform {
   std::string videoDriver() const;
   std::string glVersion() const;
   std::string glRenderer() const;
+  bool gles() const { return gles_; }  // the open context is OpenGL ES
   int drawableWidth() const { return drawW_; }
   int drawableHeight() const { return drawH_; }
 
@@ -76,6 +82,12 @@ class Platform {
   void swap();
   void setVsync(bool on);
   bool quitRequested() const { return quit_; }
+  // Whether the app is away: its window lost the focus or was minimised, or the system sent
+  // it to the background. While away the current world is paused (PauseReason::Background).
+  bool away() const { return !focused_ || minimised_ || backgrounded_; }
+  // Queues a focus change of the window as the windowing system would send it (a test and
+  // debugging aid: the next pumpEvents() handles it like a real one).
+  void pushFocusChange(bool focused);
 
   // Shows a modal error box over the window (where a display shows it) and
   // waits until it is closed. False when no box could be shown.
@@ -99,7 +111,11 @@ class Platform {
   std::function<bool(const void*)> eventFilter_;
   int drawW_ = 0, drawH_ = 0;
   bool quit_ = false;
+  bool gles_ = false;
+  bool focused_ = true, minimised_ = false, backgrounded_ = false;
   void refreshSize();
+  void windowEvent(int event);
+  void applyAway(bool wasAway);
 };
 
 }  // namespace engine

@@ -27,7 +27,8 @@ void expectBuilt(GLuint obj, GLenum status, GetStatus getStatus, GetLog getLog, 
 
 GLuint compile(GLenum type, const char* src) {
   GLuint s = glCreateShader(type);
-  glShaderSource(s, 1, &src, nullptr);
+  const char* parts[] = {shaders::header(!epoxy_is_desktop_gl()), src};
+  glShaderSource(s, 2, parts, nullptr);
   glCompileShader(s);
   expectBuilt(s, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog, glDeleteShader, "shader does not compile: ");
   return s;
@@ -244,9 +245,11 @@ void GlResources::clearDynamic() {
 }
 
 DynRange GlResources::addDynamic(const DynamicVertex* v, size_t nv, const uint32_t* idx, size_t ni) {
-  DynRange r{dynIdx_.size(), static_cast<GLsizei>(ni), static_cast<GLint>(dynVerts_.size())};
+  // Indices are stored already offset to this range's vertices: OpenGL ES 3.0 has no base-vertex draw.
+  DynRange r{dynIdx_.size(), static_cast<GLsizei>(ni)};
+  const auto base = static_cast<uint32_t>(dynVerts_.size());
   dynVerts_.insert(dynVerts_.end(), v, v + nv);
-  dynIdx_.insert(dynIdx_.end(), idx, idx + ni);
+  for (size_t i = 0; i < ni; ++i) dynIdx_.push_back(idx[i] + base);
   return r;
 }
 
@@ -263,8 +266,7 @@ void GlResources::drawDynamic(const DynRange& r) {
   glVertexAttrib4f(7, 0, 0, 0, 1);
   glVertexAttrib4f(8, 1, 1, 1, 1);
   glVertexAttrib4f(9, 0, 0, 0, 0);
-  glDrawElementsBaseVertex(GL_TRIANGLES, r.count, GL_UNSIGNED_INT,
-                           reinterpret_cast<const void*>(r.firstIndex * sizeof(uint32_t)), r.baseVertex);
+  glDrawElements(GL_TRIANGLES, r.count, GL_UNSIGNED_INT, reinterpret_cast<const void*>(r.firstIndex * sizeof(uint32_t)));
 }
 
 // ---- Textures ----
@@ -348,15 +350,16 @@ void GlResources::ensureShadowTarget(int size) {
   }
   shadowSize = size;
   glBindTexture(GL_TEXTURE_2D, shadowTex);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
-  setTextureParams(GL_LINEAR, GL_CLAMP_TO_BORDER);
-  const float border[4] = {1, 1, 1, 1};
-  glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
+  // Both GL profiles take this format (OpenGL ES 3.0 wants unsigned ints for 24-bit depth).
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  // The lit shader treats points outside the map as lit, so no border colour is needed.
+  setTextureParams(GL_LINEAR, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
-  glDrawBuffer(GL_NONE);
+  const GLenum noColour = GL_NONE;
+  glDrawBuffers(1, &noColour);
   glReadBuffer(GL_NONE);
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
     throw std::runtime_error("shadow buffer is incomplete");

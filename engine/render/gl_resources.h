@@ -30,7 +30,6 @@ struct Instance {
 struct DynRange {
   size_t firstIndex = 0;
   GLsizei count = 0;
-  GLint baseVertex = 0;
 };
 
 struct GpuMesh {

@@ -1,11 +1,19 @@
 #pragma once
-// GLSL sources of the renderer (private to engine/render).
+// GLSL sources of the renderer (private to engine/render), in the subset that GLSL 3.30
+// core and GLSL ES 3.00 share. Each source is compiled after header(), which names the
+// language version of the context and, for OpenGL ES, the precisions.
 
 namespace engine::shaders {
 
+inline const char* header(bool gles) {
+  return gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2D;\n"
+                "precision highp sampler2DShadow;\n"
+              : "#version 330 core\n";
+}
+
 // Shared attribute layout: 0 position, 1 normal, 2 uv, 3 vertex colour,
 // 4-7 instance model matrix, 8 instance colour, 9 instance emission.
-inline constexpr const char* kLitVertex = R"(#version 330 core
+inline constexpr const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -34,7 +42,7 @@ void main() {
 }
 )";
 
-inline constexpr const char* kLitFragment = R"(#version 330 core
+inline constexpr const char* kLitFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
@@ -152,18 +160,18 @@ void main() {
 }
 )";
 
-inline constexpr const char* kShadowVertex = R"(#version 330 core
+inline constexpr const char* kShadowVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 4) in mat4 iModel;
 uniform mat4 uLightViewProj;
 void main() { gl_Position = uLightViewProj * iModel * vec4(aPos, 1.0); }
 )";
 
-inline constexpr const char* kShadowFragment = R"(#version 330 core
+inline constexpr const char* kShadowFragment = R"(
 void main() {}
 )";
 
-inline constexpr const char* kUiVertex = R"(#version 330 core
+inline constexpr const char* kUiVertex = R"(
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
@@ -177,7 +185,7 @@ void main() {
 }
 )";
 
-inline constexpr const char* kUiFragment = R"(#version 330 core
+inline constexpr const char* kUiFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTex;

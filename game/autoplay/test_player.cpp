@@ -111,6 +111,7 @@ void TestPlayer::releaseHand() {
 }
 
 void TestPlayer::think() {
+  if (world_.pausedBy(engine::PauseReason::Background)) return;  // nobody touches an app that is away
   if (tapping_) {
     engine::SyntheticPointer::release(tapAt_);
     tapping_ = false;

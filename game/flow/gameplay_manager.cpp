@@ -91,6 +91,7 @@ int GameplayManager::CoinsForWin(int levelsComplete) {
 
 void GameplayManager::Awake() {
   playerSavesData = GetPlayersSaves(savesDebug.get());
+  backgroundedHook_ = engine::World::current().addHook(engine::Phase::Backgrounded, [] { SavePlayer(); });
   Instance = this;  // the particle pool reads the settings through Instance
   if (!ParticlesPoolSystem::Instance && particlePoolSystemTemplate)
     engine::World::current().instantiate(particlePoolSystemTemplate);
@@ -169,6 +170,7 @@ void GameplayManager::Start() {
 }
 
 void GameplayManager::OnDestroy() {
+  engine::World::current().removeHook(backgroundedHook_);
   if (Instance.get() == this) {
     mainCameraTransform = nullptr;
     mainCameraParent = nullptr;

@@ -110,6 +110,7 @@ class GameplayManager : public engine::Component {
   static int CoinsForWin(int levelsComplete);
 
  private:
+  int backgroundedHook_ = 0;  // saves when the app goes to the background (it may be killed there)
   // Builds the bonus level when one is due and its template is whole.
   bool BuildBonusLevel();
   void BuildStandardLevel();

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <csignal>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/haptics.h"
 #include "engine/core/registry.h"
 #include "engine/core/time.h"
 #include "game_flow_fixture.h"
+#include "tests/support/run_program.h"
 #include "tests/support/log_capture.h"
 
 namespace {
@@ -48,6 +50,24 @@ TEST_F(GameFlowTest, FirstLaunchBuildsTheFirstMainLevelAndReportsIt) {
             R"("level_random":0,"level_type":"normal"}})");
   EXPECT_EQ(SaveSystem::LoadPlayer()->level_count, 1);
   EXPECT_FALSE(gm->audioManagerData->SoundsON == false);  // copied from the record's audio (true)
+}
+
+// A paused app can be killed: going to the background writes the record at once, and only
+// while the gameplay scene runs.
+TEST_F(GameFlowTest, GoingToTheBackgroundSavesTheRecord) {
+  startScene();
+  const auto save = dir_ / "savesData.json";
+  ASSERT_TRUE(std::filesystem::exists(save));
+  std::filesystem::remove(save);
+  GameplayManager::playerSavesData->coins = 77;
+  world_->setPaused(true, engine::PauseReason::Background);
+  ASSERT_TRUE(std::filesystem::exists(save));
+  EXPECT_EQ(nlohmann::json::parse(slurp(save))["coins"], 77);
+
+  world_->setPaused(false, engine::PauseReason::Background);
+  std::filesystem::remove(save);
+  world_->setPaused(true, engine::PauseReason::Overlay);  // an ad's pause leaves the file alone
+  EXPECT_FALSE(std::filesystem::exists(save));
 }
 
 TEST_F(GameFlowTest, LevelChoiceFollowsProgress) {

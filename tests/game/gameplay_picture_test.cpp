@@ -50,14 +50,18 @@ fs::path assetsWithFixtures(const fs::path& dir) {
 }
 
 // Runs the program on a fixture level for 3 s of game time and loads its screenshot.
-Picture play(const fs::path& dir, const fs::path& assets, const std::string& level) {
-  const fs::path png = dir / (level + ".png"), log = dir / (level + ".log");
+// `options` are more command-line options, `tag` names the run's files.
+Picture play(const fs::path& dir, const fs::path& assets, const std::string& level, const std::string& options = "",
+             const std::string& tag = "") {
+  const std::string run = level + tag;
+  const fs::path png = dir / (run + ".png"), log = dir / (run + ".log");
   // The system GL driver keeps allocations past exit: no leak check for this child.
   const std::string cmd = "SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0 HOGWASH_ASSETS_DIR='" +
                           assets.string() + "' '" + std::string(HOGWASH_BINARY) + "' --data-dir '" +
-                          (dir / level).string() + "' --seed 3 --seconds 3 --ads consent=2 --debug-level fixture/" +
-                          level + ".json --screenshot '" + png.string() + "' > '" + log.string() + "' 2>&1";
-  fs::create_directories(dir / level);
+                          (dir / run).string() + "' --seed 3 --seconds 3 --ads consent=2 --debug-level fixture/" +
+                          level + ".json " + options + " --screenshot '" + png.string() + "' > '" + log.string() +
+                          "' 2>&1";
+  fs::create_directories(dir / run);
   Picture pic;
   EXPECT_EQ(std::system(cmd.c_str()), 0) << std::ifstream(log).rdbuf();
   int n = 0;
@@ -68,7 +72,7 @@ Picture play(const fs::path& dir, const fs::path& assets, const std::string& lev
   // Kept for a person to look at.
   const char* out = std::getenv("HOGWASH_OUT_DIR");
   fs::create_directories(out ? out : "out");
-  fs::copy_file(png, fs::path(out ? out : "out") / ("gameplay_" + level + ".png"),
+  fs::copy_file(png, fs::path(out ? out : "out") / ("gameplay_" + run + ".png"),
                 fs::copy_options::overwrite_existing);
   return pic;
 }
@@ -114,6 +118,33 @@ TEST(GameplayPicture, ShowsTheFieldInFogWithLightAndShadow) {
     }
   EXPECT_GT(darker, 1500);
   EXPECT_LT(lighter, 50);
+  fs::remove_all(dir);
+}
+
+// The phones' profile draws the same moment as the desktop one: the same shaders, state and
+// buffers, so only rounding in the driver may differ.
+TEST(GameplayPicture, OpenGlEsDrawsWhatDesktopGlDraws) {
+  const fs::path dir = fs::temp_directory_path() / ("hogwash_picture_gles_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path assets = assetsWithFixtures(dir);
+  const Picture gl = play(dir, assets, "shadowed_level", "", "_gl33");
+  const Picture es = play(dir, assets, "shadowed_level", "--gles", "_gles30");
+  ASSERT_EQ(gl.w, 540);
+  ASSERT_EQ(es.px.size(), gl.px.size());
+  std::ifstream esLog(dir / "shadowed_level_gles30.log");
+  std::string esText((std::istreambuf_iterator<char>(esLog)), std::istreambuf_iterator<char>());
+  EXPECT_NE(esText.find("OpenGL ES 3"), std::string::npos) << esText;  // it really ran on OpenGL ES
+  long total = 0;
+  int apart = 0;
+  for (int y = 0; y < gl.h; ++y)
+    for (int x = 0; x < gl.w; ++x) {
+      const int d = maxDiff(gl.at(x, y), es.at(x, y));
+      total += d;
+      if (d > 8) ++apart;
+    }
+  EXPECT_LT(static_cast<double>(total) / (gl.w * gl.h), 0.5);
+  EXPECT_LT(apart, gl.w * gl.h / 500);  // under 0.2 % of the pixels
   fs::remove_all(dir);
 }
 

@@ -382,6 +382,41 @@ TEST_F(WorldTest, APausedWorldStandsStillButForWhatRunsWhilePaused) {
   EXPECT_GT(std::count(events().begin(), events().end(), "game.Fixed"), 0);
 }
 
+// The app going to the background pauses the same way, on top of an ad's pause: the world
+// runs again only when both have let go, the ad's overlay stands still in the background too,
+// and the Backgrounded hooks run once each time the app leaves.
+TEST_F(WorldTest, BackgroundAndOverlayPausesHoldTogether) {
+  auto* overlay = world.create("Overlay")->addComponent<Recorder>();
+  overlay->tag = "overlay";
+  overlay->runsWhilePaused = true;
+  int saved = 0;
+  world.addHook(Phase::Backgrounded, [&] { ++saved; });
+  auto framesOf = [&](int n) {
+    events().clear();
+    const float before = Time::time();
+    for (int i = 0; i < n; ++i) world.frame(kFrame);
+    return std::pair{Time::time() - before, std::count(events().begin(), events().end(), "overlay.Update")};
+  };
+  world.frame(kFrame);
+
+  world.setPaused(true, PauseReason::Overlay);
+  EXPECT_EQ(framesOf(3), (std::pair{0.0f, 3L}));
+  world.setPaused(true, PauseReason::Background);
+  world.setPaused(true, PauseReason::Background);  // a second focus loss while away: no second save
+  EXPECT_EQ(saved, 1);
+  EXPECT_EQ(framesOf(3), (std::pair{0.0f, 0L}));
+  world.setPaused(false, PauseReason::Overlay);  // the ad ends while the app is away
+  EXPECT_TRUE(world.paused());
+  EXPECT_EQ(framesOf(3), (std::pair{0.0f, 0L}));
+  world.setPaused(false, PauseReason::Background);
+  EXPECT_FALSE(world.paused());
+  auto [ran, updates] = framesOf(3);
+  EXPECT_NEAR(ran, 3 * kFrame, 1e-5f);
+  EXPECT_EQ(updates, 3);
+  world.setPaused(true, PauseReason::Background);
+  EXPECT_EQ(saved, 2);
+}
+
 // ---- Timers by name ----
 
 TEST_F(WorldTest, TimersCallMethodsByNameOnceAndRepeating) {

@@ -54,6 +54,19 @@ TEST(FrameHoldTest, ReleasingTheHoldKeepsAPauseSomeoneElseMade) {
   EXPECT_TRUE(w.paused());
 }
 
+TEST(FrameHoldTest, AHoldOutlastsAPauseThatEndsUnderIt) {
+  World w;
+  FrameHold hold(w);
+  w.setPaused(true);  // an ad shows
+  hold.holding() = true;
+  frame(w, hold);
+  w.setPaused(false);  // the ad ends while the developer holds the frames
+  const float held = Time::time();
+  frame(w, hold);
+  EXPECT_TRUE(w.paused());
+  EXPECT_FLOAT_EQ(Time::time(), held);
+}
+
 TEST(FrameHoldTest, AStepAskedWithoutAHoldChangesNothing) {
   World w;
   FrameHold hold(w);

@@ -1,6 +1,8 @@
 // Offscreen rendering of the farm scene, checked for plain facts about the picture.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -43,13 +45,19 @@ class RenderTest : public OffscreenTest {
   }
 };
 
-TEST_F(RenderTest, OpensAGl33ContextWithoutADisplay) {
+// The profile asked for (HOGWASH_GLES picks OpenGL ES 3.0): desktop GL 3.3 core or better, or ES 3.
+TEST_F(RenderTest, OpensTheAskedGlContextWithoutADisplay) {
   EXPECT_TRUE(platform_->hasWindow());
   EXPECT_EQ(platform_->drawableWidth(), 540);
   EXPECT_EQ(platform_->drawableHeight(), 960);
-  int major = std::atoi(platform_->glVersion().c_str());
-  int minor = std::atoi(platform_->glVersion().c_str() + platform_->glVersion().find('.') + 1);
-  EXPECT_GE(major * 10 + minor, 33) << platform_->glVersion();
+  const std::string version = platform_->glVersion();
+  const bool es = version.rfind("OpenGL ES ", 0) == 0;
+  EXPECT_EQ(es, engine::WindowOptions::glesByDefault()) << version;
+  EXPECT_EQ(platform_->gles(), es);
+  const char* number = version.c_str() + (es ? 10 : 0);
+  int major = std::atoi(number);
+  int minor = std::atoi(std::strchr(number, '.') + 1);
+  EXPECT_GE(major * 10 + minor, es ? 30 : 33) << version;
 }
 
 TEST_F(RenderTest, FarmSceneLooksLikeAScene) {

@@ -3,6 +3,7 @@
 
 #include "engine/core/assets.h"
 #include "engine/core/registry.h"
+#include "engine/platform/platform.h"
 #include "tests/engine/ui/ui_fixture.h"
 
 using namespace engine;
@@ -105,6 +106,39 @@ TEST_F(Pointer, PressesOnTheInterfaceAreConsumed) {
   SyntheticPointer::release(kInside);
   frame();
   EXPECT_EQ(clicks, 1);
+}
+
+// A finger that goes down on a control stays with it: a second finger on another control
+// neither clicks that one nor takes the press away; sliding off and back, then lifting,
+// clicks as the mouse does, and the whole press stays the interface's.
+TEST_F(Pointer, ATouchThatStartsOnAControlStaysWithIt) {
+  int clicksA = 0, clicksB = 0;
+  button("A", kBox, &clicksA);
+  button("B", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 220}, {200, 100}}, &clicksB);  // around kOutside
+  PointerTracker touch;
+  touch.setSizes(540, 960, 540, 960);
+  // Window-normalised touch coordinates (top-left origin) of a pixel (bottom-left origin).
+  auto at = [](Vec2 px) { return Vec2(px.x / 540, (959 - px.y) / 960); };
+  const Vec2 a = at(kInside), b = at(kOutside), off = at({20, 20});
+
+  touch.fingerDown(1, a.x, a.y);
+  frame();
+  EXPECT_TRUE(Input::consumed());
+  touch.fingerDown(2, b.x, b.y);
+  frame();
+  touch.fingerUp(2, b.x, b.y);
+  frame();
+  EXPECT_EQ(clicksB, 0);
+  touch.fingerMove(1, off.x, off.y);
+  frame();
+  EXPECT_TRUE(Input::held());
+  EXPECT_TRUE(Input::consumed());  // gameplay does not get a press that began on a control
+  touch.fingerMove(1, a.x, a.y);
+  frame();
+  touch.fingerUp(1, a.x, a.y);
+  frame();
+  EXPECT_EQ(clicksA, 1);
+  EXPECT_EQ(clicksB, 0);
 }
 
 TEST_F(Pointer, TopmostElementTakesThePress) {
