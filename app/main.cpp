@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 
 #include "app/run_loop.h"
@@ -13,7 +14,10 @@
 #include "engine/core/files.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/platform/platform.h"
 #include "engine/sdk/ad_sdk.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 // A number of seconds: finite and above 0 ("nan" and "inf" are no durations).
@@ -114,6 +118,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "hogwash: --sound-log: cannot write %s: %s\n", o.soundLog.c_str(), std::strerror(errno));
     return 2;
   }
+  // The assets installed beside the program, else the source tree it was built from;
+  // HOGWASH_ASSETS_DIR overrides both.
+  if (const fs::path installed = fs::path(engine::programFolder()) / HOGWASH_INSTALLED_ASSETS;
+      !engine::programFolder().empty() && fs::is_directory(installed / "settings"))
+    engine::Assets::setRoot(installed.lexically_normal().string());
   if (const char* dir = std::getenv("HOGWASH_ASSETS_DIR"); dir && *dir) engine::Assets::setRoot(dir);
 
   if (o.checkAssets) {

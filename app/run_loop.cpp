@@ -10,6 +10,7 @@
 #include "engine/audio/audio.h"
 #include "engine/core/assets.h"
 #include "engine/core/build_settings.h"
+#include "engine/core/camera.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
@@ -116,6 +117,8 @@ int run(const Options& o) {
   auto build = engine::Assets::load<engine::BuildSettings>("settings/build.json");
   for (const auto& sheet : build->sprites) engine::SpriteAtlas::addSheet(*sheet);
   for (const auto& sheet : build->textures) engine::addTextures(*sheet);
+  engine::Screen::setSafeMargins(build->safeArea);
+  engine::Screen::setSize(o.width, o.height);  // a window sets it again from its drawable size
   if (!o.debugLevel.empty()) GameplayManager::debugLevelOverride = engine::Assets::loadTemplate(o.debugLevel);
 
   int finished = 0;

@@ -1,11 +1,12 @@
 #pragma once
 // The scenes of the program by build index, the one it starts with, and the
 // sprite sheets the program registers before the first scene: for the interface
-// (numbered sprites) and for the 3D scene (textures by name).
+// (numbered sprites) and for the 3D scene (textures by name), and the screen's safe area.
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/core/camera.h"
 #include "engine/core/fields.h"
 #include "engine/core/object.h"
 #include "engine/core/sprite_sheet.h"
@@ -18,6 +19,7 @@ struct BuildSettings {
   int startScene = 0;
   std::vector<std::shared_ptr<SpriteSheet>> sprites;   // sprite sheet assets, numbered in this order
   std::vector<std::shared_ptr<SpriteSheet>> textures;  // sheets whose pictures become textures by name
+  SafeMargins safeArea;  // what a device covers at the screen's edges; the interface keeps inside
 
   template <class V>
   void reflect(V& v) {
@@ -25,6 +27,7 @@ struct BuildSettings {
     v("startScene", startScene);
     v("sprites", sprites);
     v("textures", textures);
+    v("safeArea", safeArea);
     if constexpr (std::is_same_v<V, FieldReader>) validate(v.context());
   }
 

@@ -40,8 +40,16 @@ Mat4 Camera::view() const {
   return m;
 }
 
+float Camera::verticalFov() const {
+  const float a = aspect();
+  if (keepWidthFromAspect <= 0 || a >= keepWidthFromAspect) return fieldOfView;
+  // Same horizontal half-angle as at the kept shape: tan(h/2) = tan(v/2) * aspect.
+  const float tanHalf = std::tan(fieldOfView * 0.5f * math::kDeg2Rad) * keepWidthFromAspect / a;
+  return std::min(2 * std::atan(tanHalf) * math::kRad2Deg, 170.0f);
+}
+
 Mat4 Camera::projection() const {
-  return glm::perspectiveLH_NO(fieldOfView * math::kDeg2Rad, aspect(), nearClip, farClip);
+  return glm::perspectiveLH_NO(verticalFov() * math::kDeg2Rad, aspect(), nearClip, farClip);
 }
 
 Vec3 Camera::worldToScreenPoint(const Vec3& world) const {
@@ -55,7 +63,7 @@ Vec3 Camera::worldToScreenPoint(const Vec3& world) const {
 Vec3 Camera::screenToWorldPoint(const Vec3& s) const {
   float ndcX = s.x / Screen::width() * 2 - 1;
   float ndcY = s.y / Screen::height() * 2 - 1;
-  float tanHalf = std::tan(fieldOfView * 0.5f * math::kDeg2Rad);
+  float tanHalf = std::tan(verticalFov() * 0.5f * math::kDeg2Rad);
   Vec3 local(ndcX * tanHalf * aspect() * s.z, ndcY * tanHalf * s.z, s.z);
   const Transform& t = transform();
   return t.position() + t.rotation() * local;

@@ -8,6 +8,20 @@
 
 namespace engine {
 
+// The drawable surface in pixels, and the part of it that nothing of the device covers
+// (a phone's notch, rounded corners or home bar): the safe area, given as margins that are
+// fractions of the screen's width (left, right) and height (top, bottom).
+struct SafeMargins {
+  float left = 0, right = 0, top = 0, bottom = 0;
+  template <class V>
+  void reflect(V& v) {
+    v("left", left);
+    v("right", right);
+    v("top", top);
+    v("bottom", bottom);
+  }
+};
+
 class Screen {
  public:
   static int width() { return w_; }
@@ -16,9 +30,15 @@ class Screen {
     w_ = w;
     h_ = h;
   }
+  static void setSafeMargins(const SafeMargins& m) { safe_ = m; }
+  static const SafeMargins& safeMargins() { return safe_; }
+  // The safe area's corners in pixels, origin bottom-left.
+  static Vec2 safeMin() { return {safe_.left * w_, safe_.bottom * h_}; }
+  static Vec2 safeMax() { return {(1 - safe_.right) * w_, (1 - safe_.top) * h_}; }
 
  private:
   static inline int w_ = 540, h_ = 960;
+  static inline SafeMargins safe_;
 };
 
 struct Ray {
@@ -30,6 +50,9 @@ struct Ray {
 class Camera : public Component {
  public:
   float fieldOfView = 60;  // vertical, degrees
+  // The narrowest width / height at which fieldOfView holds (0: always). On a narrower
+  // screen (a tall phone) the vertical view widens so the sides see as far as at this shape.
+  float keepWidthFromAspect = 0;
   float nearClip = 0.3f;
   float farClip = 1000;
   float depth = 0;         // higher draws later (on top)
@@ -41,6 +64,7 @@ class Camera : public Component {
   template <class V>
   void reflect(V& v) {
     v("fieldOfView", fieldOfView);
+    v("keepWidthFromAspect", keepWidthFromAspect);
     v("nearClip", nearClip);
     v("farClip", farClip);
     v("depth", depth);
@@ -57,6 +81,9 @@ class Camera : public Component {
   static const std::vector<Camera*>& all();  // enabled cameras, by depth
 
   float aspect() const { return static_cast<float>(Screen::width()) / static_cast<float>(Screen::height()); }
+  // The vertical field of view drawn with: fieldOfView, widened for screens narrower
+  // than keepWidthFromAspect.
+  float verticalFov() const;
   Mat4 view() const;
   Mat4 projection() const;
   // Screen pixels (origin bottom-left) with z = distance along the forward axis.

@@ -349,7 +349,9 @@ void World::each(std::vector<Component*>& list, F&& f) {
   const size_t n = list.size();  // components added now run from the next frame
   for (size_t i = 0; i < n && i < list.size(); ++i) {
     Component* c = list[i];
-    if (!c->destroyed_ && c->started_ && c->isActiveAndEnabled() && (!paused() || (c->runsWhilePaused && !pausedBy(PauseReason::Background)))) f(c);
+    if (!c->destroyed_ && c->started_ && c->isActiveAndEnabled() &&
+        (!paused() || (c->runsWhilePaused && !pausedBy(PauseReason::Background))))
+      f(c);
   }
 }
 

@@ -31,6 +31,13 @@ struct Platform::Impl {
   bool sdlStarted = false;
 };
 
+std::string programFolder() {
+  char* base = SDL_GetBasePath();
+  std::string folder = base ? base : "";
+  SDL_free(base);
+  return folder;
+}
+
 Platform::Platform() : impl_(std::make_unique<Impl>()) {}
 Platform::~Platform() { close(); }
 

@@ -53,6 +53,10 @@ class PointerTracker {
   long long finger_ = 0;
 };
 
+// The folder the running program was started from (with a trailing slash), or empty when
+// the system does not say. An installed program finds its data relative to it.
+std::string programFolder();
+
 class Platform {
  public:
   Platform();

@@ -266,7 +266,8 @@ void GlResources::drawDynamic(const DynRange& r) {
   glVertexAttrib4f(7, 0, 0, 0, 1);
   glVertexAttrib4f(8, 1, 1, 1, 1);
   glVertexAttrib4f(9, 0, 0, 0, 0);
-  glDrawElements(GL_TRIANGLES, r.count, GL_UNSIGNED_INT, reinterpret_cast<const void*>(r.firstIndex * sizeof(uint32_t)));
+  glDrawElements(GL_TRIANGLES, r.count, GL_UNSIGNED_INT,
+                 reinterpret_cast<const void*>(r.firstIndex * sizeof(uint32_t)));
 }
 
 // ---- Textures ----

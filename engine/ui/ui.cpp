@@ -233,8 +233,9 @@ void Canvas::OnDisable() {
 }
 
 float Canvas::scaleFactor() const {
-  float w = static_cast<float>(Screen::width()) / std::max(referenceResolution.x, 1.0f);
-  float h = static_cast<float>(Screen::height()) / std::max(referenceResolution.y, 1.0f);
+  const ScreenRect r = rect();
+  float w = (r.max.x - r.min.x) / std::max(referenceResolution.x, 1.0f);
+  float h = (r.max.y - r.min.y) / std::max(referenceResolution.y, 1.0f);
   switch (scaleMode) {
     case CanvasScaleMode::Expand:
       return std::min(w, h);
@@ -248,7 +249,7 @@ float Canvas::scaleFactor() const {
   return 1;
 }
 
-ScreenRect Canvas::rect() const { return {Vec2(0), Vec2(Screen::width(), Screen::height())}; }
+ScreenRect Canvas::rect() const { return {Screen::safeMin(), Screen::safeMax()}; }
 
 bool Canvas::isRoot() const {
   for (Transform* t = transform().parent(); t; t = t->parent())

@@ -71,7 +71,7 @@ class Canvas : public Component {
   void OnDisable() override;
 
   float scaleFactor() const;  // screen pixels per reference pixel
-  ScreenRect rect() const;    // the whole screen
+  ScreenRect rect() const;    // the screen's safe area (the whole screen unless a device covers its edges)
   bool isRoot() const;        // no canvas above it
   // Appends this canvas's quads in draw order (tests, custom renderers).
   void appendQuads(std::vector<Quad2D>& out) const;

@@ -8,8 +8,8 @@
 #include "engine/core/registry.h"
 #include "engine/core/time.h"
 #include "game_flow_fixture.h"
-#include "tests/support/run_program.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/run_program.h"
 
 namespace {
 

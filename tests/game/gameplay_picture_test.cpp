@@ -72,8 +72,7 @@ Picture play(const fs::path& dir, const fs::path& assets, const std::string& lev
   // Kept for a person to look at.
   const char* out = std::getenv("HOGWASH_OUT_DIR");
   fs::create_directories(out ? out : "out");
-  fs::copy_file(png, fs::path(out ? out : "out") / ("gameplay_" + run + ".png"),
-                fs::copy_options::overwrite_existing);
+  fs::copy_file(png, fs::path(out ? out : "out") / ("gameplay_" + run + ".png"), fs::copy_options::overwrite_existing);
   return pic;
 }
 

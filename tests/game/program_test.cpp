@@ -346,4 +346,44 @@ TEST_F(ProgramTest, BadOptionsFailWithOneClearLine) {
   EXPECT_EQ(v.out.rfind("hogwash ", 0), 0u) << v.out;
 }
 
+// A window that loses the focus for 5 s in the middle of a level: the game's clocks stand
+// still meanwhile, so the level takes as long as without the break. The window is small,
+// and the same size in both runs, because the test player steers in pixels.
+TEST_F(ProgramTest, FocusLossDuringALevelLeavesItsTimeAlone) {
+  const std::string common = "--seed 1 --ads consent=2 --autoplay --levels 1 --seconds 600 --size 144x256 ";
+  const std::string env = "SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0";
+  auto levelLine = [](const std::string& out) {
+    std::smatch m;
+    return std::regex_search(out, m, std::regex("level name=\\S+ result=\\w+ time=\\S+")) ? m.str() : "";
+  };
+  Result away = runProgram(common + "--debug-away 3,5 --data-dir " + (dir / "away").string(), env);
+  ASSERT_EQ(away.status, 0) << away.out;
+  const size_t paused = away.out.find("app paused"), resumed = away.out.find("app resumed");
+  ASSERT_NE(paused, std::string::npos) << away.out;
+  ASSERT_NE(resumed, std::string::npos) << away.out;
+  EXPECT_LT(paused, resumed);
+  EXPECT_LT(resumed, away.out.find("level name="));  // back before the level ended
+  Result stayed = runProgram(common + "--data-dir " + (dir / "stayed").string(), env);
+  ASSERT_EQ(stayed.status, 0) << stayed.out;
+  EXPECT_EQ(stayed.out.find("app paused"), std::string::npos);
+  ASSERT_NE(levelLine(stayed.out), "") << stayed.out;
+  EXPECT_EQ(levelLine(away.out), levelLine(stayed.out));
+}
+
+TEST_F(ProgramTest, BadWindowOptionsAreRefused) {
+  struct Case {
+    const char* args;
+    const char* says;
+  } cases[] = {
+      {"--size 540", "expected WIDTHxHEIGHT"},       {"--size 20x20", "expected WIDTHxHEIGHT"},
+      {"--size 540x960x2", "expected WIDTHxHEIGHT"}, {"--debug-away 3", "expected AT,SECONDS"},
+      {"--debug-away 3,0", "expected AT,SECONDS"},   {"--headless --debug-away 3,5", "--debug-away needs a window"},
+  };
+  for (const Case& c : cases) {
+    Result r = runProgram(std::string(c.args) + " --seconds 1 --data-dir " + (dir / "data").string());
+    EXPECT_EQ(r.status, 2) << c.args << ": " << r.out;
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << ": " << r.out;
+  }
+}
+
 }  // namespace

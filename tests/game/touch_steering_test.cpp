@@ -28,10 +28,15 @@ class TouchSteering : public LevelTest {
     engine::PointerTracker t;
     t.setSizes(kW, kH, 2 * kW, 2 * kH);
     auto point = [](int i) {
-      return engine::Vec2(static_cast<float>(128 + std::min(i, 110) + std::lround(20 * std::sin(i / 10.0))), 380.0f - i / 4);
+      return engine::Vec2(static_cast<float>(128 + std::min(i, 110) + std::lround(20 * std::sin(i / 10.0))),
+                          380.0f - i / 4);
     };
-    auto down = [&](engine::Vec2 p) { hand == Hand::Mouse ? t.mouseDown(p.x, p.y) : t.fingerDown(1, p.x / kW, p.y / kH); };
-    auto move = [&](engine::Vec2 p) { hand == Hand::Mouse ? t.mouseMove(p.x, p.y) : t.fingerMove(1, p.x / kW, p.y / kH); };
+    auto down = [&](engine::Vec2 p) {
+      hand == Hand::Mouse ? t.mouseDown(p.x, p.y) : t.fingerDown(1, p.x / kW, p.y / kH);
+    };
+    auto move = [&](engine::Vec2 p) {
+      hand == Hand::Mouse ? t.mouseMove(p.x, p.y) : t.fingerMove(1, p.x / kW, p.y / kH);
+    };
     auto up = [&](engine::Vec2 p) { hand == Hand::Mouse ? t.mouseUp(p.x, p.y) : t.fingerUp(1, p.x / kW, p.y / kH); };
 
     std::vector<engine::Vec3> path;

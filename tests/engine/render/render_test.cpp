@@ -1,9 +1,8 @@
 // Offscreen rendering of the farm scene, checked for plain facts about the picture.
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>

@@ -59,6 +59,25 @@ TEST_F(Layout, AnchoredRectanglesMatchHandWorkedNumbers) {
   }
 }
 
+// A phone's notch and home bar: the interface lays out inside the safe area, scaled to it.
+// 540 x 1170 (9:19.5) with 5 % off the top and 2 % off the bottom leaves 540 x 1088.1.
+TEST_F(Layout, InterfaceKeepsInsideTheSafeArea) {
+  Screen::setSize(540, 1170);
+  SafeMargins m;
+  m.top = 0.05f, m.bottom = 0.02f;
+  Screen::setSafeMargins(m);
+  auto* corner = element("top-right corner", {{1, 1}, {1, 1}, {1, 1}, {-20, -30}, {100, 60}});
+  auto* strip = element("bottom strip", {{0, 0}, {1, 0}, {0.5f, 0}, {0, 40}, {0, 120}});
+  const float top = 1170 * 0.95f, bottom = 1170 * 0.02f;
+  EXPECT_NEAR(canvas->scaleFactor(), 0.5f, 1e-5f);  // width still decides
+  expectRect(corner->getComponent<UiRect>()->rect(), {480, top - 45}, {530, top - 15});
+  expectRect(strip->getComponent<UiRect>()->rect(), {0, bottom + 20}, {540, bottom + 80});
+  m.left = m.right = 0.1f;  // side margins narrow the width that scales the layout
+  Screen::setSafeMargins(m);
+  EXPECT_NEAR(canvas->scaleFactor(), 0.4f, 1e-5f);
+  Screen::setSafeMargins({});
+}
+
 TEST_F(Layout, NestedRectanglesUseTheParentRectangle) {
   // Top bar 100 reference pixels tall across the screen: y 910..960 on screen.
   auto* bar = element("Bar", {{0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 100}});
