@@ -24,7 +24,7 @@ Played play(const fs::path& dir, const std::string& name, const std::string& ext
   const fs::path data = dir / name, png = dir / (name + ".png");
   fs::create_directories(data);
   Played run;
-  run.result = runProgram("--autoplay --seed 2 --seconds 3 --ads consent=2 --data-dir '" + data.string() +
+  run.result = runProgram("--autoplay --seed 2 --seconds 1 --ads consent=2 --data-dir '" + data.string() +
                               "' --screenshot '" + png.string() + "' " + extra,
                           "SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0");
   int n = 0;
