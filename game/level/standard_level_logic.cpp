@@ -118,6 +118,9 @@ void StandardLevelLogic::StartGameplayButtonPressed() {
     startGameplayButtonPressed = true;
     GameplayManager::currentControlState = GameplayManager::ControlState::TapOn;
     if (uiLogic) uiLogic->TurnOnMainTutorial();
+    // The press that started the level steers on, from where it went down (the tip stays
+    // until a drag of its own).
+    if (engine::Input::held()) TakePress(engine::Input::pressPosition());
     return;
   }
   timerActivated = true;
@@ -137,9 +140,8 @@ engine::Routine StandardLevelLogic::_ActivateGameplayWithBot() {
   co_await engine::waitSeconds(1.5f);
   startGameplayButtonPressed = true;
   GameplayManager::currentControlState = GameplayManager::ControlState::TapOn;
-  if (engine::Input::held() && mainPlayerBehaviour) {
-    mainPlayerBehaviour->tapDown = true;
-    startTouch = engine::Input::position();
+  if (engine::Input::held()) {
+    TakePress(engine::Input::position());
     if (uiLogic) uiLogic->TurnOffMainTutorial();
   }
   for (auto& bot : bots) {
@@ -154,15 +156,22 @@ void StandardLevelLogic::TouchInput() {
   auto* leader = mainPlayerBehaviour.get();
   if (!leader) return;
   if (engine::Input::down() && !engine::Input::consumed()) {
-    leader->tapDown = true;
-    startTouch = engine::Input::position();
+    TakePress(engine::Input::position());
     if (uiLogic) uiLogic->TurnOffMainTutorial();
   }
-  if (engine::Input::held()) steering::DragOffset(startTouch, cachedVector3.z, leader->direction);
+  // Only a press the level took steers: one that a control took has no origin here.
+  if (leader->tapDown && engine::Input::held()) steering::DragOffset(startTouch, cachedVector3.z, leader->direction);
   if (engine::Input::released()) {
     leader->tapDown = false;
     leader->direction = Vec3(0);
   }
+}
+
+void StandardLevelLogic::TakePress(engine::Vec2 at) {
+  auto* leader = mainPlayerBehaviour.get();
+  if (!leader) return;
+  leader->tapDown = true;
+  startTouch = at;
 }
 
 void StandardLevelLogic::FixedUpdate() {

@@ -109,6 +109,8 @@ class StandardLevelLogic : public engine::Component {
  private:
   void CreateMainPlayer();
   void TouchInput();
+  // The leader steers by the press that went down at `at`.
+  void TakePress(engine::Vec2 at);
   void UIProgression();
   void CameraMovement();
   engine::LineRenderer* takeFromPool();

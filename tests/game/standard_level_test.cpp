@@ -278,6 +278,40 @@ TEST_F(LevelTest, TouchDragSteersTheLeaderOnlyWhileInputIsOn) {
   EXPECT_EQ(p->direction, Vec3(0));
 }
 
+// A control takes a press the way the start screen's touch area does: it consumes it and,
+// for the start control, starts the level.
+TEST_F(LevelTest, APressTakenByAControlSteersOnlyWhenItStartedTheLevel) {
+  struct Case {
+    bool startsTheLevel;
+    bool steers;
+  } cases[] = {{true, true}, {false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.startsTheLevel ? "the start press" : "a press on a control during play");
+    auto* level = startLevel();
+    if (!c.startsTheLevel) level->StartGameplayButtonPressed();
+    const int hook = world_->addHook(engine::Phase::PointerReady, [&] {
+      if (!engine::Input::down()) return;
+      engine::Input::consume();
+      if (c.startsTheLevel) level->StartGameplayButtonPressed();
+    });
+    engine::SyntheticPointer::press(engine::Vec2(270, 300));
+    frames(1);
+    engine::SyntheticPointer::moveTo(engine::Vec2(370, 300));
+    frames(1);
+    world_->removeHook(hook);
+    EXPECT_EQ(leader()->tapDown, c.steers);
+    if (c.steers) {
+      // From the press point: a drag to the right, not an offset from the screen's corner.
+      EXPECT_GT(leader()->direction.x, 0.f);
+      EXPECT_NEAR(leader()->direction.z, 0.f, 1e-4f);
+    } else {
+      EXPECT_EQ(leader()->direction, Vec3(0));
+    }
+    engine::SyntheticPointer::release(engine::Vec2(370, 300));
+    frames(1);
+  }
+}
+
 TEST_F(LevelTest, DressSkinShowsOneAccessoryAndKeepsTheDefaultTexture) {
   startLevel();
   auto* s = StandardLevelLogic::mainPlayerSettings.get();
