@@ -59,6 +59,15 @@ std::string openLogFile(const std::string& path) {
   if (!engine::Log::setFile(path)) return "--log: cannot write " + path + ": " + std::strerror(errno);
   return "";
 }
+// The script and the replay are read, and judged, before anything is saved.
+std::string readPlayFiles(hogwash::Options& o, const std::string& scriptFile, const std::string& replayFile) {
+  std::string error;
+  if (!scriptFile.empty() && !(o.script = hogwash::loadScript(scriptFile, error))) return error;
+  if (o.script && o.headless && o.script->firstShotLine())
+    return scriptFile + ":" + std::to_string(o.script->firstShotLine()) + ": shot needs drawing; leave out --headless";
+  if (!replayFile.empty() && !(o.replay = hogwash::loadRecording(replayFile, error))) return error;
+  return "";
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -91,6 +100,14 @@ int main(int argc, char** argv) {
       ->check(awaySpan);
   cli.add_option("--ads", ads, "ad network simulation settings KEY=VALUE,...");
   cli.add_flag("--offline", offline, "report no network");
+  std::string scriptFile, replayFile;
+  cli.add_option("--script", scriptFile, "play the timed pointer lines of FILE (see the README)");
+  cli.add_option("--record", o.recordFile, "write this run's seed, options and pointer events to FILE");
+  auto* replay = cli.add_option("--replay", replayFile, "play a recorded run again, frame for frame");
+  // A replay takes its seed, options and pointer from the recording, its end from its last frame.
+  for (const char* taken : {"--seed", "--debug-level", "--ads", "--offline", "--autoplay", "--autoplay-idle",
+                            "--autoplay-first-tap", "--script", "--record", "--levels", "--seconds"})
+    replay->excludes(cli.get_option(taken));
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -103,6 +120,16 @@ int main(int argc, char** argv) {
   }
   if (!size.empty()) std::sscanf(size.c_str(), "%dx%d", &o.width, &o.height);
   if (!away.empty()) std::sscanf(away.c_str(), "%lf,%lf", &o.awayAt, &o.awaySeconds);
+  if (std::string bad = readPlayFiles(o, scriptFile, replayFile); !bad.empty()) {
+    std::fprintf(stderr, "hogwash: %s\n", bad.c_str());
+    return 2;
+  }
+  if (o.replay) {
+    o.seed = o.replay->seed;
+    if (auto* v = o.replay->option("debug-level")) o.debugLevel = *v;
+    if (auto* v = o.replay->option("ads")) ads = *v;
+    offline = o.replay->option("offline") != nullptr;
+  }
   engine::sdk::AdNetwork adNetwork;
   if (std::string bad = engine::sdk::applyAdOverrides(adNetwork, ads); !bad.empty()) {
     std::fprintf(stderr, "hogwash: %s\n", bad.c_str());
@@ -145,10 +172,12 @@ int main(int argc, char** argv) {
     }
     engine::Log::warning(lock.error);  // saving will say for itself whether it works
   }
-  if (o.seed)
-    engine::Random::seed(*o.seed);
-  else
-    engine::Random::seed(static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+  // One seed for the run (a recording keeps it): the one asked for, or the clock's.
+  if (!o.seed) o.seed = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  engine::Random::seed(*o.seed);
+  if (!o.debugLevel.empty()) o.playOptions.emplace_back("debug-level", o.debugLevel);
+  if (!ads.empty()) o.playOptions.emplace_back("ads", ads);
+  if (offline) o.playOptions.emplace_back("offline", "");
 
   // The ad network simulation: settings/ads.json, then --ads, then --offline; its own
   // generator follows the run's seed, so a seeded run repeats.
@@ -160,8 +189,7 @@ int main(int argc, char** argv) {
   }
   engine::sdk::applyAdOverrides(adNetwork, ads);
   if (offline) adNetwork.reachable = false;
-  engine::sdk::AdSdk::instance().configure(
-      adNetwork, o.seed ? *o.seed : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+  engine::sdk::AdSdk::instance().configure(adNetwork, *o.seed);
 
   try {
     return hogwash::run(o);

@@ -11,6 +11,7 @@
 #include "engine/core/assets.h"
 #include "engine/core/build_settings.h"
 #include "engine/core/camera.h"
+#include "engine/core/files.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
@@ -101,6 +102,84 @@ int stopOnFatalError(const std::string& error, engine::Platform* window) {
   if (window) window->showError("Hogwash cannot go on", error);
   return 1;
 }
+
+std::optional<std::string> saveFileText() { return engine::readFile(engine::DataFolder::path() + "/savesData.json"); }
+
+// A replay plays on the screen and from the save it was recorded with; "" when it can.
+std::string checkReplay(const Recording& r) {
+  if (r.screenW != engine::Screen::width() || r.screenH != engine::Screen::height())
+    return "--replay: recorded on a " + std::to_string(r.screenW) + "x" + std::to_string(r.screenH) +
+           " screen, this one is " + std::to_string(engine::Screen::width()) + "x" +
+           std::to_string(engine::Screen::height());
+  if (r.saveAtStart != saveFingerprint(saveFileText()))
+    engine::Log::warning(
+        "replay: the save file in the data folder is not the one the recording started from; "
+        "play may differ");
+  return "";
+}
+
+Recording recordingHeader(const Options& o, bool wallClock) {
+  Recording h;
+  h.version = HOGWASH_VERSION;
+  h.seed = o.seed.value_or(0);
+  h.wallClock = wallClock;
+  h.screenW = engine::Screen::width();
+  h.screenH = engine::Screen::height();
+  h.saveAtStart = saveFingerprint(saveFileText());
+  h.options = o.playOptions;
+  return h;
+}
+
+// What feeds the pointer besides the devices, and what writes it down: a script, a
+// replay, a recorder. Each hooks into the frame where the pointer is read.
+struct PointerDrivers {
+  std::optional<ScriptPlayer> script;
+  std::optional<ReplayFeeder> replay;
+  Recorder recorder;
+  bool recording = false;
+  std::vector<int> hooks;
+
+  void install(engine::World& world) {
+    hooks.push_back(world.addHook(engine::Phase::Input, [this] {
+      if (script) script->feed(engine::Time::time());
+      if (replay) replay->feed(engine::Time::frameCount());
+    }));
+    if (recording)
+      hooks.push_back(
+          world.addHook(engine::Phase::PointerReady, [this] { recorder.takeEvents(engine::Time::frameCount()); }));
+  }
+  void uninstall(engine::World& world) {
+    for (int h : hooks) world.removeHook(h);
+    hooks.clear();
+    if (recording) recorder.finish(engine::Time::frameCount());
+  }
+};
+
+// Sets up the script, the replay and the recorder of the options; "" when all is well.
+std::string prepareDrivers(PointerDrivers& d, const Options& o, engine::Platform& platform, bool wallClock) {
+  if (o.script) d.script.emplace(*o.script, platform.pointer());
+  if (o.replay) {
+    if (std::string bad = checkReplay(*o.replay); !bad.empty()) return bad;
+    d.replay.emplace(*o.replay);
+    platform.setPointerDevices(false);  // a hand on the mouse would change what is replayed
+  }
+  if (!o.recordFile.empty()) {
+    std::string bad;
+    if (!d.recorder.open(o.recordFile, recordingHeader(o, wallClock), bad)) return bad;
+    d.recording = true;
+  }
+  return "";
+}
+
+// Writes the shots a script asked for at this frame; false when one cannot be written.
+bool writeShots(ScriptPlayer& script, engine::Renderer* renderer) {
+  for (const std::string& file : script.takeShots())
+    if (!renderer || !renderer->saveScreenshot(file)) {
+      std::fprintf(stderr, "hogwash: cannot write %s\n", file.c_str());
+      return false;
+    }
+  return true;
+}
 }  // namespace
 
 std::string devOptionProblem(const Options& o) {
@@ -152,6 +231,14 @@ int run(const Options& o) {
     virtualClock = platform.videoDriver() == "offscreen";
     openSound(platform);
   }
+  const bool watched = renderer && !virtualClock;
+  // A replay runs on the clock it was recorded on: 60 frames a second or the recorded frames.
+  if (o.replay) virtualClock = !o.replay->wallClock;
+  PointerDrivers drivers;
+  if (std::string bad = prepareDrivers(drivers, o, platform, !virtualClock); !bad.empty()) {
+    std::fprintf(stderr, "hogwash: %s\n", bad.c_str());
+    return 2;
+  }
 
   int exitCode = 0;
   {
@@ -160,6 +247,7 @@ int run(const Options& o) {
       renderer->install(world);
     else
       engine::Animator::setUnseen(world, true);  // nothing draws: the parts that only draw are not posed
+    drivers.install(world);
     std::unique_ptr<TestPlayer> player;
     TestPlayer::firstTap = o.autoplayFirstTap;
     if (o.autoplay || o.autoplayIdle || !o.autoplayFirstTap.empty())
@@ -186,7 +274,11 @@ int run(const Options& o) {
       return true;
     };
 
-    const double limit = o.seconds > 0 ? o.seconds : (o.levels > 0 || !virtualClock ? 0 : kDefaultHeadlessSeconds);
+    // A script, when nothing else ends a run nobody watches, ends it with its last line.
+    const bool scriptEnds = o.script && o.seconds <= 0 && o.levels <= 0 && !watched;
+    const double limit = o.seconds > 0
+                             ? o.seconds
+                             : (o.levels > 0 || !virtualClock || o.replay || scriptEnds ? 0 : kDefaultHeadlessSeconds);
     WallClock clock;
     AwaySpan away(o);
     bool endedByItself = false;
@@ -196,7 +288,11 @@ int run(const Options& o) {
         break;
       }
       if (renderer && !platform.pumpEvents()) break;
-      const float dt = virtualClock ? kVirtualFrame : clock.tick();
+      const int frame = engine::Time::frameCount() + 1;
+      const float dt = o.replay && o.replay->wallClock ? drivers.replay->delta(frame)
+                       : virtualClock                  ? kVirtualFrame
+                                                       : clock.tick();
+      if (drivers.recording && !virtualClock) drivers.recorder.frameDelta(frame, dt);
 #if HOGWASH_DEV_OVERLAY
       if (overlay) overlay->beforeFrame(dt);
       world.frame(dt);
@@ -207,11 +303,18 @@ int run(const Options& o) {
       engine::sdk::AnalyticsSdk::instance().sendWhenDue();
       if (renderer) renderer->present();
       if (renderer) away.afterFrame(platform);
-      if (renderer && !virtualClock) clock.pace();
+      if (drivers.script && !writeShots(*drivers.script, renderer.get())) {
+        exitCode = 1;
+        break;
+      }
+      if (watched) clock.pace();
       if (virtualClock) keepPaceWithSound();
-      endedByItself = (limit > 0 && engine::Time::time() >= limit) || (o.levels > 0 && finished >= o.levels);
+      endedByItself = (limit > 0 && engine::Time::time() >= limit) || (o.levels > 0 && finished >= o.levels) ||
+                      (drivers.script && drivers.script->quitRequested()) || (scriptEnds && drivers.script->done()) ||
+                      (o.replay && frame >= o.replay->endFrame);
       if (endedByItself) break;
     }
+    drivers.uninstall(world);
     engine::Audio::closeDevice(endedByItself ? kRingOutSeconds : 0);
     engine::sdk::AnalyticsSdk::instance().sendEventsBuffer();  // nothing queued is lost at exit
     if (!o.screenshot.empty() && exitCode == 0) {

@@ -3,6 +3,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "app/recording.h"
+#include "app/script.h"
 
 namespace hogwash {
 
@@ -27,6 +32,11 @@ struct Options {
   bool gles = false;              // an OpenGL ES 3.0 context instead of desktop GL 3.3 core
   // At awayAt seconds of game time the window loses the focus for awaySeconds real seconds.
   double awayAt = -1, awaySeconds = 0;
+  std::optional<Script> script;  // scripted pointer play (--script)
+  std::string recordFile;        // --record: where this run's pointer events go
+  // The options that change play, as a recording keeps them (name, value; "" for a flag).
+  std::vector<std::pair<std::string, std::string>> playOptions;
+  std::optional<Recording> replay;  // --replay: a recording to play back
 };
 
 int run(const Options& o);

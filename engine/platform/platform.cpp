@@ -151,11 +151,19 @@ void Platform::refreshSize() {
   Screen::setSize(drawW_, drawH_);
 }
 
+namespace {
+bool isPointerEvent(Uint32 type) {
+  return type == SDL_MOUSEBUTTONDOWN || type == SDL_MOUSEBUTTONUP || type == SDL_MOUSEMOTION ||
+         type == SDL_FINGERDOWN || type == SDL_FINGERUP || type == SDL_FINGERMOTION;
+}
+}  // namespace
+
 bool Platform::pumpEvents() {
   if (!impl_->window) return !quit_;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     if (eventFilter_ && eventFilter_(&e)) continue;
+    if (!pointerDevices_ && isPointerEvent(e.type)) continue;
     switch (e.type) {
       case SDL_QUIT:
         quit_ = true;

@@ -92,6 +92,8 @@ class Platform {
   // Queues a focus change of the window as the windowing system would send it (a test and
   // debugging aid: the next pumpEvents() handles it like a real one).
   void pushFocusChange(bool focused);
+  // Off: the mouse and touches no longer reach the pointer (a replay feeds it instead).
+  void setPointerDevices(bool on) { pointerDevices_ = on; }
 
   // Shows a modal error box over the window (where a display shows it) and
   // waits until it is closed. False when no box could be shown.
@@ -117,6 +119,7 @@ class Platform {
   bool quit_ = false;
   bool gles_ = false;
   bool focused_ = true, minimised_ = false, backgrounded_ = false;
+  bool pointerDevices_ = true;
   void refreshSize();
   void windowEvent(int event);
   void applyAway(bool wasAway);

@@ -1,9 +1,9 @@
 #include "game/autoplay/destroy_room_play.h"
 
 #include "engine/core/input.h"
-#include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/ui/ui.h"
+#include "game/autoplay/player_dice.h"
 #include "game/autoplay/test_player.h"
 #include "game/bonus/room_level_logic.h"
 #include "game/bonus/room_objects.h"
@@ -56,7 +56,7 @@ bool DestroyRoomPlay::play(bool& holding) {
     goal = detour_;
   } else if (t - lastProgressTime_ > kStuckSeconds) {
     // Held against a wall: run across the room for a moment.
-    detour_ = Vec3(engine::Random::range(-3.f, 3.f), 0, engine::Random::range(-3.f, 5.f));
+    detour_ = Vec3(autoplay::PlayerDice::range(-3.f, 3.f), 0, autoplay::PlayerDice::range(-3.f, 5.f));
     detourUntil_ = t + kDetourSeconds;
     lastProgressTime_ = t;
     goal = detour_;

@@ -5,13 +5,13 @@
 
 #include "engine/core/camera.h"
 #include "engine/core/input.h"
-#include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
 #include "engine/ui/ui.h"
 #include "game/autoplay/chickens_track_play.h"
 #include "game/autoplay/keep_away_from_farmers.h"
+#include "game/autoplay/player_dice.h"
 #include "game/autoplay/room_play.h"
 #include "game/bonus/collect_sheeps_level_logic.h"
 #include "game/flow/gameplay_manager.h"
@@ -99,6 +99,7 @@ const std::vector<std::string>& TestPlayer::controls() {
 
 TestPlayer::TestPlayer(engine::World& world, bool idle) : world_(world), idle_(idle) {
   RoomPlay::reset(!idle);
+  autoplay::PlayerDice::reset();
   // Decide at the end of each frame what the finger does in the next one.
   hook_ = world_.addHook(engine::Phase::EndOfFrame, [this] { think(); });
 }
@@ -275,7 +276,10 @@ void TestPlayer::steer(StandardLevelLogic& level, PlayerBehaviour& leader) {
     goal_ = Goal::Unstick;
   } else if (t - lastProgressTime_ > kStuckSeconds) {
     // Held against something: run somewhere else for a moment.
-    const Vec2 r = engine::Random::insideUnitCircle() * (StandardLevelLogic::levelRadius * 0.7f);
+    Vec2 r;
+    do r = Vec2(autoplay::PlayerDice::range(-1.f, 1.f), autoplay::PlayerDice::range(-1.f, 1.f));
+    while (r.x * r.x + r.y * r.y > 1.f);
+    r *= StandardLevelLogic::levelRadius * 0.7f;
     unstickTarget_ = Vec3(r.x, 0, r.y);
     unstickUntil_ = t + 1.f;
     lastProgressTime_ = t;
