@@ -59,6 +59,7 @@ std::string openLogFile(const std::string& path) {
   if (!engine::Log::setFile(path)) return "--log: cannot write " + path + ": " + std::strerror(errno);
   return "";
 }
+
 // The script and the replay are read, and judged, before anything is saved.
 std::string readPlayFiles(hogwash::Options& o, const std::string& scriptFile, const std::string& replayFile) {
   std::string error;

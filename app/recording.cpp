@@ -198,7 +198,13 @@ bool Recorder::open(const std::string& path, const Recording& h, std::string& er
        << h.saveAtStart << '\n';
   for (const auto& [k, v] : h.options) out_ << "option " << k << (v.empty() ? "" : " ") << v << '\n';
   out_ << "frames\n";
-  engine::Input::setFeedListener([this](engine::PointerEvent e, engine::Vec2 p) { pending_.emplace_back(e, p); });
+  engine::Input::setFeedListener([this](engine::PointerEvent e, engine::Vec2 p) {
+    // A move to where the pointer already is changes nothing: it is left out.
+    if (e == engine::PointerEvent::Move && fed_ && p == last_) return;
+    fed_ = true;
+    last_ = p;
+    pending_.emplace_back(e, p);
+  });
   return true;
 }
 

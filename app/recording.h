@@ -70,6 +70,8 @@ class Recorder {
  private:
   std::ofstream out_;
   std::vector<std::pair<engine::PointerEvent, engine::Vec2>> pending_;
+  bool fed_ = false;
+  engine::Vec2 last_{0};  // where the last event fed put the pointer
 };
 
 // Feeds a recording's events back into engine::Input at their frames.

@@ -48,7 +48,7 @@ struct LineReader {
 };
 
 // One line's step; false with `r.error` on a fault. `time` is the running clock of the
-// script; `wait` moves it without a step (then `step.line` stays 0).
+// script, set by `at T` and moved on by `wait S`; a wait alone is no step (`step.line` 0).
 bool parseLine(LineReader& r, double& time, ScriptStep& step) {
   std::string verb;
   r.word(verb, "a verb");
@@ -58,14 +58,18 @@ bool parseLine(LineReader& r, double& time, ScriptStep& step) {
     if (t < time) return r.fail("time " + r.words[1] + " is before the line above");
     time = t;
     if (!r.word(verb, "a verb after the time")) return false;
-  }
-  step.at = time;
-  if (verb == "wait") {
+  } else if (verb == "wait") {
     double s = 0;
     if (!r.seconds(s, "seconds to wait")) return false;
     time += s;
-    step.line = 0;
-  } else if (verb == "press" || verb == "move" || verb == "tap") {
+    if (!r.more()) {
+      step.line = 0;  // a wait alone is no step
+      return true;
+    }
+    r.word(verb, "a verb");
+  }
+  step.at = time;
+  if (verb == "press" || verb == "move" || verb == "tap") {
     step.verb = verb == "press" ? Verb::Press : verb == "move" ? Verb::Move : Verb::Tap;
     if (!r.point(step)) return false;
   } else if (verb == "release") {

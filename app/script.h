@@ -6,7 +6,7 @@
 //   at 1.5 tap 270 700      # game seconds; window points, top-left origin
 //   wait 0.5                # half a second later ...
 //   press 270 600
-//   move 300 500
+//   wait 0.2 move 300 500   # a wait may lead a line, as `at` does
 //   release
 //   shot shop.png           # a PNG of the frame drawn at that moment
 //   quit
