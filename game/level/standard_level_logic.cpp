@@ -118,9 +118,12 @@ void StandardLevelLogic::StartGameplayButtonPressed() {
     startGameplayButtonPressed = true;
     GameplayManager::currentControlState = GameplayManager::ControlState::TapOn;
     if (uiLogic) uiLogic->TurnOnMainTutorial();
-    // The press that started the level steers on, from where it went down (the tip stays
-    // until a drag of its own).
-    if (engine::Input::held()) TakePress(engine::Input::pressPosition());
+    // The press that started the level steers on, from where it went down; the tip goes
+    // once that press drags (a plain tap leaves it up).
+    if (engine::Input::held()) {
+      TakePress(engine::Input::pressPosition());
+      tipWaitsForDrag_ = true;
+    }
     return;
   }
   timerActivated = true;
@@ -161,7 +164,12 @@ void StandardLevelLogic::TouchInput() {
   }
   // Only a press the level took steers: one that a control took has no origin here.
   if (leader->tapDown && engine::Input::held()) steering::DragOffset(startTouch, cachedVector3.z, leader->direction);
+  if (tipWaitsForDrag_ && leader->direction != Vec3(0)) {
+    tipWaitsForDrag_ = false;
+    if (uiLogic) uiLogic->TurnOffMainTutorial();
+  }
   if (engine::Input::released()) {
+    tipWaitsForDrag_ = false;
     leader->tapDown = false;
     leader->direction = Vec3(0);
   }

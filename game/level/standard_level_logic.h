@@ -111,6 +111,7 @@ class StandardLevelLogic : public engine::Component {
   void TouchInput();
   // The leader steers by the press that went down at `at`.
   void TakePress(engine::Vec2 at);
+  bool tipWaitsForDrag_ = false;  // the start press steers; the tip goes when it drags
   void UIProgression();
   void CameraMovement();
   engine::LineRenderer* takeFromPool();
