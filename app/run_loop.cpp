@@ -131,27 +131,32 @@ Recording recordingHeader(const Options& o, bool wallClock) {
 }
 
 // What feeds the pointer besides the devices, and what writes it down: a script, a
-// replay, a recorder. Each hooks into the frame where the pointer is read.
+// replay, a recorder. Each hooks into the frame where the pointer is read. They count
+// frames of play: a frame that a developer holds still (the overlay's pause) is none.
 struct PointerDrivers {
   std::optional<ScriptPlayer> script;
   std::optional<ReplayFeeder> replay;
   Recorder recorder;
   bool recording = false;
+  int frame = 0;      // the frame of play being run
+  bool held = false;  // this frame is held still
   std::vector<int> hooks;
 
   void install(engine::World& world) {
     hooks.push_back(world.addHook(engine::Phase::Input, [this] {
+      if (held) return;
       if (script) script->feed(engine::Time::time());
-      if (replay) replay->feed(engine::Time::frameCount());
+      if (replay) replay->feed(frame);
     }));
     if (recording)
-      hooks.push_back(
-          world.addHook(engine::Phase::PointerReady, [this] { recorder.takeEvents(engine::Time::frameCount()); }));
+      hooks.push_back(world.addHook(engine::Phase::PointerReady, [this] {
+        if (!held) recorder.takeEvents(frame);
+      }));
   }
   void uninstall(engine::World& world) {
     for (int h : hooks) world.removeHook(h);
     hooks.clear();
-    if (recording) recorder.finish(engine::Time::frameCount());
+    if (recording) recorder.finish(frame);
   }
 };
 
@@ -288,17 +293,19 @@ int run(const Options& o) {
         break;
       }
       if (renderer && !platform.pumpEvents()) break;
-      const int frame = engine::Time::frameCount() + 1;
-      const float dt = o.replay && o.replay->wallClock ? drivers.replay->delta(frame)
+      const int next = drivers.frame + 1;
+      const float dt = o.replay && o.replay->wallClock ? drivers.replay->delta(next)
                        : virtualClock                  ? kVirtualFrame
                                                        : clock.tick();
-      if (drivers.recording && !virtualClock) drivers.recorder.frameDelta(frame, dt);
 #if HOGWASH_DEV_OVERLAY
       if (overlay) overlay->beforeFrame(dt);
+      drivers.held = world.pausedBy(engine::PauseReason::Hold);
+#endif
+      if (!drivers.held) drivers.frame = next;
+      if (drivers.recording && !virtualClock && !drivers.held) drivers.recorder.frameDelta(next, dt);
       world.frame(dt);
+#if HOGWASH_DEV_OVERLAY
       if (overlay) overlay->afterFrame();
-#else
-      world.frame(dt);
 #endif
       engine::sdk::AnalyticsSdk::instance().sendWhenDue();
       if (renderer) renderer->present();
@@ -311,7 +318,7 @@ int run(const Options& o) {
       if (virtualClock) keepPaceWithSound();
       endedByItself = (limit > 0 && engine::Time::time() >= limit) || (o.levels > 0 && finished >= o.levels) ||
                       (drivers.script && drivers.script->quitRequested()) || (scriptEnds && drivers.script->done()) ||
-                      (o.replay && frame >= o.replay->endFrame);
+                      (o.replay && drivers.frame >= o.replay->endFrame);
       if (endedByItself) break;
     }
     drivers.uninstall(world);
