@@ -69,11 +69,11 @@ size_t lineCount(const std::string& out) { return static_cast<size_t>(std::count
 TEST_F(ScriptProgramTest, ARecordedRunReplaysToTheSameLevelLinesAndSaveFile) {
   write("drag.txt",
         "at 1 tap 270 480\n"      // the start control
-        "at 1.5 press 270 600\n"  // then steer: up, left, and let go
-        "wait 0.5 move 270 450\n"
-        "wait 0.5 move 150 450\n"
-        "wait 0.5 release\n"
-        "wait 0.3 quit\n");
+        "at 1.3 press 270 600\n"  // then steer: up, left, and let go
+        "wait 0.3 move 270 450\n"
+        "wait 0.3 move 150 450\n"
+        "wait 0.3 release\n"
+        "wait 0.1 quit\n");
   struct Case {
     const char* name;
     std::string play;
@@ -198,7 +198,7 @@ TEST_F(ScriptProgramTest, AScriptedRunBuysASkinInTheShopAndTakesAPicture) {
   fs::create_directories(dir / "d");
   fs::copy_file(fs::path(HOGWASH_FIXTURES_DIR) / "saves" / "coins_5000.json", dir / "d" / "savesData.json");
   const fs::path png = dir / "shop.png";
-  write("shop.txt", "at 1 tap 88 815\nat 2 tap 210 600\nat 3 shot " + png.string() + "\nquit\n");
+  write("shop.txt", "at 1 tap 88 815\nat 1.6 tap 210 600\nat 2 shot " + png.string() + "\nquit\n");
   // The system GL driver keeps allocations past exit: no leak check for this child.
   ProgramResult r = runProgram("--seed 1 --ads consent=2" + data("d") + " --script " + (dir / "shop.txt").string(),
                                "SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0");
