@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Draws the game's interface icons (star, coin, lock, video, gift, pig, farmer, check, sound on
-and off, barn, house) and writes them as 128 x 128 RGBA PNG files to assets/sprites/. assets/sprites/sheet.json,
+and off, barn, house, retry, a confetti strip) and writes them as 128 x 128 RGBA PNG files to assets/sprites/. assets/sprites/sheet.json,
 edited by hand, names them for the interface and numbers them for <sprite=N> in rich text.
 
 Each icon is a stack of shapes given by signed distance functions (pixels, negative inside),
@@ -264,6 +264,32 @@ def paint_check(g):
     g.outlined(sd, vgrad(20, hexc(0x1fb85a), 110, hexc(0x6ef08f)), hexc(0x0d5c2a), 5)
 
 
+def paint_retry(g):
+    """A round arrow turning clockwise: play the level again."""
+    cx, cy, r = 64, 60, 34
+    ring = circle((cx, cy), r)
+
+    def gap(x, y):  # the wedge between 22 and 78 degrees, left open
+        px, py = x - cx, y - cy
+        a0, a1 = math.radians(22), math.radians(78)
+        return max(-(math.cos(a0) * py - math.sin(a0) * px), math.cos(a1) * py - math.sin(a1) * px)
+    band = lambda x, y: max(abs(ring(x, y)) - 9, -gap(x, y))
+    t = math.radians(80)
+    hx, hy = cx + r * math.cos(t), cy + r * math.sin(t)
+    fx, fy = math.sin(t), -math.cos(t)  # clockwise along the ring
+    nx, ny = math.cos(t), math.sin(t)
+    head = poly([(hx + fx * 26, hy + fy * 26), (hx - fx * 2 + nx * 21, hy - fy * 2 + ny * 21),
+                 (hx - fx * 2 - nx * 21, hy - fy * 2 - ny * 21)], 3)
+    both = union(band, head)
+    g.shadow(both)
+    g.outlined(both, vgrad(20, hexc(0xe6e9f2), 108, hexc(0xffffff)), INK, 4)
+
+
+def paint_confetti(g):
+    """One paper strip of the finish confetti (white: each system tints it)."""
+    g.fill(box((64, 64), (52, 28), 8), (1.0, 1.0, 1.0, 1.0))
+
+
 def wave_arc(c, r, w, k=1.1):
     """A ring of radius r and half-width w, kept to a wedge opening to the right (|dy| < k dx)."""
     ring = circle(c, r)
@@ -332,7 +358,8 @@ def paint_house(g):
 ICONS = [("star", paint_star), ("coin", paint_coin), ("lock", paint_lock), ("video", paint_video),
          ("gift", paint_gift), ("pig", paint_pig), ("farmer", paint_farmer), ("check", paint_check),
          ("sound_on", paint_sound_on), ("sound_off", paint_sound_off),
-         ("splat", paint_splat), ("drool", paint_drool), ("barn", paint_barn), ("house", paint_house)]
+         ("splat", paint_splat), ("drool", paint_drool), ("barn", paint_barn), ("house", paint_house),
+         ("retry", paint_retry), ("confetti", paint_confetti)]
 
 
 # ---- PNG ----
