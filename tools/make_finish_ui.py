@@ -144,8 +144,8 @@ def build(clips):
                "OpenGiftButton", icon="video", size=88),
     ], [{"type": "UiCanvasGroup"}, player(clips["gift"], True)], active=False, lip="#d9c9a8")
 
-    return node(ROOT, [FULL()], [backdrop, balance, win_title, loss_title, coins, claim, tap_hint, reload_button, gift_card,
-                                 no_thanks])
+    return node(ROOT, [FULL()], [backdrop, win_title, loss_title, coins, claim, tap_hint, reload_button, gift_card,
+                                 no_thanks, balance])
 
 # The HUD component's finish references, as paths from the interface root.
 def references():

@@ -219,12 +219,13 @@ def paint_gift(g):
 
 
 def paint_pig(g):
-    ears = union(poly([(14, 80), (34, 118), (50, 96)], 5), poly([(78, 96), (94, 118), (114, 80)], 5))
+    # The ear tips stay well inside the square: cut off at its edge they drew a faint line.
+    ears = union(poly([(14, 80), (34, 110), (50, 96)], 5), poly([(78, 96), (94, 110), (114, 80)], 5))
     head = ellipse((64, 60), (52, 48))
     line = hexc(0xa33a5e)
     g.shadow(union(ears, head))
     g.outlined(ears, hexc(0xff8fb0), line, 4)
-    g.fill(union(poly([(26, 88), (34, 106), (42, 96)], 2), poly([(86, 96), (94, 106), (102, 88)], 2)),
+    g.fill(union(poly([(26, 88), (34, 101), (42, 96)], 2), poly([(86, 96), (94, 101), (102, 88)], 2)),
            hexc(0xff6f98))
     g.outlined(head, vgrad(12, hexc(0xff9dbb), 108, hexc(0xffc6d6)), line, 4)
     # Cheeks, snout with nostrils, eyes with a glint.
