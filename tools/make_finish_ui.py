@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the level finish screen of the gameplay interface (assets/templates/ui/gameplay_finish.json)
-and its clips (assets/clips/ui/finish_*.json): the backdrop, the win and loss titles, the coin count,
+"""Writes the level finish screen of the gameplay interface (assets/templates/ui/gameplay_finish.json),
+the confetti of a won level (assets/templates/ui/confetti.json) and their clips (assets/clips/ui/finish_*.json): the backdrop, the win and loss titles, the coin count,
 the claim x3 offer with its video icon, the gift window, No thanks / Continue and the retry control.
 
 tools/make_gameplay_ui.py nests it into the interface template through finish_screen(), which also
@@ -168,10 +168,48 @@ def references():
         "finishCoinBalance": R("Coin Balance"), "finishCoinBalanceText": R("Coin Balance/Text"),
     }
 
+# ---- confetti ----
+# Paper strips that fall over the field when a level is won, on a canvas of their own under the
+# HUD, so the finish screen's panels stay on top. Every strip's fall, sway and spin are drawn here
+# from a fixed seed and played by one clip: the run itself draws no random numbers for them.
+CONFETTI = "templates/ui/confetti.json"
+CONFETTI_COLORS = ["#ff6fa5", "#ffd23f", "#4fc3f7", "#7ed957", "#ffffff", "#ff9f1c"]
+
+def confetti():
+    import random
+    rnd = random.Random(7)
+    strips, curves = [], []
+    length = 7.0
+    for i in range(64):
+        name = f"Strip {i}"
+        x = rnd.uniform(40, 1040)
+        delay = rnd.uniform(0, 2.8)
+        fall = rnd.uniform(3.0, 4.2)
+        sway = rnd.uniform(40, 110) * rnd.choice([-1, 1])
+        spin = rnd.uniform(150, 420) * rnd.choice([-1, 1])
+        w, h = rnd.uniform(40, 60), rnd.uniform(18, 26)
+        strips.append(node(name, [rect((0, 1), pos=(x, 60), size=(w, h)),
+                                  img("", CONFETTI_COLORS[i % len(CONFETTI_COLORS)])]))
+        t0, t1 = round(delay, 3), round(delay + fall, 3)
+        keys = [[0, [0, 0, 0]], [t0, [0, 0, 0]]]
+        for k in range(1, 5):
+            t = t0 + fall * k / 4
+            keys.append([round(t, 3), [round(sway * (1 if k % 2 else -0.4), 1), round(-2100 * k / 4, 1), 0]])
+        keys.append([length, keys[-1][1]])
+        curves.append(cur('position', keys, name, 'smooth'))
+        curves.append(cur('rotation', [[0, [0, 0, 0]], [t0, [0, 0, 0]], [t1, [0, 0, round(spin * fall, 1)]],
+                                       [length, [0, 0, round(spin * fall, 1)]]], name, 'linear'))
+    fall_clip = clip('finish_confetti_fall', length, curves)
+    return {"name": "Konfeti", "components": [{"type": "Canvas", "referenceResolution": [1080, 1920], "sortOrder": -1},
+                                              player(fall_clip, True)],
+            "children": strips}
+
 def write_template():
     root = build(write_clips())
     with open(f'{A}/{TEMPLATE}', 'w') as f:
         json.dump(root, f, indent=2); f.write('\n')
+    with open(f'{A}/{CONFETTI}', 'w') as f:
+        json.dump(confetti(), f, indent=2); f.write('\n')
     return root
 
 def finish_screen(logic, room_button):

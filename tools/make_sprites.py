@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Draws the game's interface icons (star, coin, lock, video, gift, pig, farmer, check, sound on
-and off, barn, house, retry, a confetti strip) and writes them as 128 x 128 RGBA PNG files to assets/sprites/. assets/sprites/sheet.json,
+and off, barn, house, retry) and writes them as 128 x 128 RGBA PNG files to assets/sprites/. assets/sprites/sheet.json,
 edited by hand, names them for the interface and numbers them for <sprite=N> in rich text.
 
 Each icon is a stack of shapes given by signed distance functions (pixels, negative inside),
@@ -286,11 +286,6 @@ def paint_retry(g):
     g.outlined(both, vgrad(20, hexc(0xe6e9f2), 108, hexc(0xffffff)), INK, 4)
 
 
-def paint_confetti(g):
-    """One paper strip of the finish confetti (white: each system tints it)."""
-    g.fill(box((64, 64), (52, 28), 8), (1.0, 1.0, 1.0, 1.0))
-
-
 def wave_arc(c, r, w, k=1.1):
     """A ring of radius r and half-width w, kept to a wedge opening to the right (|dy| < k dx)."""
     ring = circle(c, r)
@@ -360,7 +355,7 @@ ICONS = [("star", paint_star), ("coin", paint_coin), ("lock", paint_lock), ("vid
          ("gift", paint_gift), ("pig", paint_pig), ("farmer", paint_farmer), ("check", paint_check),
          ("sound_on", paint_sound_on), ("sound_off", paint_sound_off),
          ("splat", paint_splat), ("drool", paint_drool), ("barn", paint_barn), ("house", paint_house),
-         ("retry", paint_retry), ("confetti", paint_confetti)]
+         ("retry", paint_retry)]
 
 
 # ---- PNG ----

@@ -214,6 +214,24 @@ TEST_F(FinishScreenTest, ALossOffersOnlyTheRetryAndBuildsTheSameLevelAgain) {
 
 // A reward button is lit only when a video was ready as it was offered; pressing a
 // dimmed one (the video went away) only turns the label to "Continue".
+// The confetti falls over the field after a win: its strips move down the screen.
+TEST_F(FinishScreenTest, AWinRainsConfettiALossDoesNot) {
+  for (const bool won : {true, false}) {
+    TearDown();
+    SetUp();
+    start();
+    engine::GameObject* konfeti = GameplayManager::Instance->konfetiFX.get();
+    ASSERT_NE(konfeti, nullptr);
+    finish(won);
+    EXPECT_EQ(konfeti->activeInHierarchy(), won);
+    if (!won) continue;
+    auto* strip = konfeti->transform().find("Strip 0")->gameObject().getComponent<engine::UiRect>();
+    const float top = strip->screenRect().center().y;
+    advance(4.0f);
+    EXPECT_LT(strip->screenRect().center().y, top - 200) << "fallen a good part of the 960-pixel screen";
+  }
+}
+
 // The title and the prompt invite the tap that starts the level: the shop takes them away.
 TEST_F(FinishScreenTest, TheShopHidesTheTitleAndThePrompt) {
   start();
