@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the level finish screen of the gameplay interface (assets/templates/ui/gameplay_finish.json)
-and its clips (assets/clips/ui/finish_*.json): the backdrop, the win and loss titles, the coin count,
+"""Writes the level finish screen of the gameplay interface (assets/templates/ui/gameplay_finish.json),
+the confetti of a won level (assets/templates/ui/confetti.json) and their clips (assets/clips/ui/finish_*.json): the backdrop, the win and loss titles, the coin count,
 the claim x3 offer with its video icon, the gift window, No thanks / Continue and the retry control.
 
 tools/make_gameplay_ui.py nests it into the interface template through finish_screen(), which also
@@ -62,9 +62,12 @@ def panel(name, r_, radius, color, children=(), comps=(), active=True, lip=None)
     return node(name, [r_] + list(comps), [shape(radius, color, lip)] + list(children), active)
 
 # The controls call the HUD component on the object that places this template ("^").
-def onclick(method):
-    return {"type": "UiButton", "disabledColor": WHITE, "pressedColor": "#e0e0e0",
-            "onClick": [{"target": {"ref": "^"}, "component": "UILogic", "method": method}]}
+def onclick(method, tint_shape=False):
+    b = {"type": "UiButton", "disabledColor": WHITE, "pressedColor": "#e0e0e0"}
+    if tint_shape:  # the whole pill greys out while it takes no presses, not just its label
+        b.update({"disabledColor": "#b8b8b8", "tintChildren": True})
+    b["onClick"] = [{"target": {"ref": "^"}, "component": "UILogic", "method": method}]
+    return b
 
 # A chunky pill button: its own image only takes presses; the look is the shape below.
 def button(name, r_, color, lip, label, method, icon=None, active=True, size=78, comps=()):
@@ -78,7 +81,7 @@ def button(name, r_, color, lip, label, method, icon=None, active=True, size=78,
         tr = rect((0, 0), (1, 1), pos=(0, 6), size=(-40, 0))
     kids.append(node("Text", [tr, txt(label, size, WHITE, OUT, ow=9)]))
     return panel(name, r_, h / 2, color, kids,
-                 [img("", "#00000000", raycastTarget=True), onclick(method)] + list(comps), active, lip)
+                 [img("", "#00000000", raycastTarget=True), onclick(method, True)] + list(comps), active, lip)
 
 def star(x, y, s, rot):
     n = node("Star", [rect((0.5, 1), pos=(x, y), size=(s, s)), img("star", preserveAspect=True)])
@@ -87,7 +90,13 @@ def star(x, y, s, rot):
 
 def build(clips):
     pop = player(clips["pop"], True)
-    backdrop = node("Backdrop", [FULL(), img("", "#2b1a12a6")], active=False)
+    # Light enough that the painted field shows through it.
+    backdrop = node("Backdrop", [FULL(), img("", "#2b1a1247")], active=False)
+
+    # The player's coins, top right, counting up with the coins won.
+    balance = panel("Coin Balance", rect((1, 1), pivot=(1, 1), pos=(-30, -30), size=(300, 110)), 55, "#5a3a2ee6", [
+        node("Text", [rect((0, 0), (1, 1), size=(-40, 0)), txt("0 <sprite=1>", 68, GOLD, "#6b4200cc", ow=8)]),
+    ], active=False)
 
     win_title = panel("Win Title", rect((0.5, 0.79), size=(960, 190)), 95, ORANGE, [
         star(-170, 95, 140, 12), star(0, 140, 190, 0), star(170, 95, 140, -12),
@@ -116,18 +125,19 @@ def build(clips):
     tap_hint = node("Tap To Continue", [rect((0.5, 0.3), size=(900, 120)), player(clips["pulse"], True)], [
         node("Text", [FULL(), txt("Tap to try again", 72, WHITE, OUT, ow=8)])], active=False)
     reload_button = button("Reload Button", rect((0.5, 0.45), size=(620, 210)), ORANGE, "#c46f00", "RETRY",
-                           "ReloadSceneButton", icon="arrow_right", active=False, size=96,
+                           "ReloadSceneButton", icon="retry", active=False, size=96,
                            comps=[player(clips["pulse"], True)])
 
     gift_card = panel("Gift Window", rect((0.5, 0.56), size=(860, 860)), 70, CARD, [
         node("Title", [rect((0.5, 1), pos=(0, -100), size=(800, 130)), txt("BONUS GIFT!", 96, ORANGE, "#8a4b00cc", ow=9)]),
         node("Gift Box", [rect((0.5, 0.5), pos=(0, 40), size=(380, 380)), img("gift", preserveAspect=True),
                           player(clips["shake"], True)]),
-        node("Rewarded Skin", [rect((0.5, 0.5), pos=(0, 40), size=(380, 380)), pop], [
+        # The label stays clear of the OPEN button below it.
+        node("Rewarded Skin", [rect((0.5, 0.5), pos=(0, 90), size=(320, 320)), pop], [
             node("Glow", [FULL(), img("circle", "#ffe9a8")]),
-            node("Icon", [rect((0.5, 0.5), size=(300, 300)), img("pig", preserveAspect=True)]),
-            node("Text", [rect((0.5, 0), pivot=(0.5, 1), pos=(0, 10), size=(600, 90)),
-                          txt("New skin!", 72, INK, None)])], active=False),
+            node("Icon", [rect((0.5, 0.5), size=(250, 250)), img("pig", preserveAspect=True)]),
+            node("Text", [rect((0.5, 0), pivot=(0.5, 1), pos=(0, -6), size=(600, 80)),
+                          txt("New skin!", 64, INK, None)])], active=False),
         node("Rewarded Coins", [rect((0.5, 0.5), pos=(0, 40), size=(700, 220)), pop], [
             node("Text", [FULL(), txt("+0 <size=100><sprite=1>", 140, GOLD, "#6b4200cc", ow=10)])], active=False),
         button("Open Gift Button", rect((0.5, 0), pivot=(0.5, 0), pos=(0, 60), size=(600, 190)), GREEN, "#3f8a26", "OPEN",
@@ -135,7 +145,7 @@ def build(clips):
     ], [{"type": "UiCanvasGroup"}, player(clips["gift"], True)], active=False, lip="#d9c9a8")
 
     return node(ROOT, [FULL()], [backdrop, win_title, loss_title, coins, claim, tap_hint, reload_button, gift_card,
-                                 no_thanks])
+                                 no_thanks, balance])
 
 # The HUD component's finish references, as paths from the interface root.
 def references():
@@ -155,12 +165,51 @@ def references():
         "giftBoxIcon": R(G + "Gift Box"),
         "rewardedSkin": R(G + "Rewarded Skin"), "rewardedSkinIcon": R(G + "Rewarded Skin/Icon"),
         "rewardedCoinsGM": R(G + "Rewarded Coins"), "rewardedCoinsText": R(G + "Rewarded Coins/Text"),
+        "finishCoinBalance": R("Coin Balance"), "finishCoinBalanceText": R("Coin Balance/Text"),
     }
+
+# ---- confetti ----
+# Paper strips that fall over the field when a level is won, on a canvas of their own under the
+# HUD, so the finish screen's panels stay on top. Every strip's fall, sway and spin are drawn here
+# from a fixed seed and played by one clip: the run itself draws no random numbers for them.
+CONFETTI = "templates/ui/confetti.json"
+CONFETTI_COLORS = ["#ff6fa5", "#ffd23f", "#4fc3f7", "#7ed957", "#ffffff", "#ff9f1c"]
+
+def confetti():
+    import random
+    rnd = random.Random(7)
+    strips, curves = [], []
+    length = 7.0
+    for i in range(64):
+        name = f"Strip {i}"
+        x = rnd.uniform(40, 1040)
+        delay = rnd.uniform(0, 2.8)
+        fall = rnd.uniform(3.0, 4.2)
+        sway = rnd.uniform(40, 110) * rnd.choice([-1, 1])
+        spin = rnd.uniform(150, 420) * rnd.choice([-1, 1])
+        w, h = rnd.uniform(40, 60), rnd.uniform(18, 26)
+        strips.append(node(name, [rect((0, 1), pos=(x, 60), size=(w, h)),
+                                  img("", CONFETTI_COLORS[i % len(CONFETTI_COLORS)])]))
+        t0, t1 = round(delay, 3), round(delay + fall, 3)
+        keys = [[0, [0, 0, 0]], [t0, [0, 0, 0]]]
+        for k in range(1, 5):
+            t = t0 + fall * k / 4
+            keys.append([round(t, 3), [round(sway * (1 if k % 2 else -0.4), 1), round(-2100 * k / 4, 1), 0]])
+        keys.append([length, keys[-1][1]])
+        curves.append(cur('position', keys, name, 'smooth'))
+        curves.append(cur('rotation', [[0, [0, 0, 0]], [t0, [0, 0, 0]], [t1, [0, 0, round(spin * fall, 1)]],
+                                       [length, [0, 0, round(spin * fall, 1)]]], name, 'linear'))
+    fall_clip = clip('finish_confetti_fall', length, curves)
+    return {"name": "Konfeti", "components": [{"type": "Canvas", "referenceResolution": [1080, 1920], "sortOrder": -1},
+                                              player(fall_clip, True)],
+            "children": strips}
 
 def write_template():
     root = build(write_clips())
     with open(f'{A}/{TEMPLATE}', 'w') as f:
         json.dump(root, f, indent=2); f.write('\n')
+    with open(f'{A}/{CONFETTI}', 'w') as f:
+        json.dump(confetti(), f, indent=2); f.write('\n')
     return root
 
 def finish_screen(logic, room_button):

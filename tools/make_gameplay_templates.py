@@ -155,8 +155,9 @@ def farmer_template():
              "stoppingDistance": 0.2},
             {"type": "CapsuleCollider", "isTrigger": True, "radius": 0.55, "height": 1.9, "center": [0, 0.95, 0]},
             {"type": "Animator", "controller": "anim/farmer.json"},
+            # Priority 1: among the HUD's few arrows, a chasing farmer's comes first.
             {"type": "OffscreenTarget", "enabled": False, "icon": "farmer", "color": "#ff5a4e",
-             "offset": [0, 1.2, 0]},
+             "priority": 1, "offset": [0, 1.2, 0]},
             {"type": "FarmerBehaviour", "warningSprite": {"ref": "Model/Warning Sign"},
              "angryFarmerSpeed": 5, "angryFarmerAngularSpeed": 540, "angryFarmerAcceleration": 14},
         ],

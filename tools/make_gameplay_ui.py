@@ -113,9 +113,9 @@ progress = node("Level Progress", [rect((0.5, 1), pivot=(0.5, 1), pos=(0, -70), 
         label("Number", "2", 84, rect((0, 0), (1, 1), size=(0, 0))),
         node("Bot Icon", [rect((0.5, 0.5), size=(110, 110)), img("pig", "#ffc040", preserveAspect=True)], active=False),
     ]),
-    pill("Pigs Count", rect((0.5, 1), pos=(0, -250), size=(340, 112)), [
+    pill("Pigs Count", rect((0.5, 1), pos=(0, -250), size=(400, 112)), [
         node("Icon", [rect((0, 0.5), pos=(70, 0), size=(90, 90)), img("pig", preserveAspect=True)]),
-        label("Text", "0/0", 72, rect((0, 0), (1, 1), pos=(45, 0), size=(-110, 0)))]),
+        label("Text", "0/0", 72, rect((0, 0), (1, 1), pos=(65, 0), size=(-150, 0)))]),
     pill("Level Label", rect((0.5, 1), pos=(0, -250), size=(360, 112)), [
         label("Text", "Level 1", 68, rect((0, 0), (1, 1), size=(0, 0)))], active=False),
     pill("Player Crowd", rect((0.5, 1), pos=(-BADGE_X, -250), size=(170, 100)), [
@@ -138,15 +138,23 @@ timer = node("Start Timer", [rect((0.5, 0.5), size=(600, 340)), player("clips/ui
 perfect_node = node("Perfect Text", [rect((0.5, 0.6), size=(900, 220)), player("clips/ui/perfect_text_pop.json", True)], [
     node("Label", [rect((0, 0), (1, 1), size=(0, 0)), txt("PERFECT!", 150, "#ffd54a", "#a0461ccc", ow=14)])], active=False)
 
+# The title and the prompt belong to the start control: they go with it when play starts or the
+# shop opens. They sit above and below the field, off the play area.
+title = node("Title", [rect((0.5, 1), pivot=(0.5, 1), pos=(0, -40), size=(1000, 200))], [
+    node("Pig", [rect((0, 0.5), pos=(150, -4), size=(130, 130)), img("pig", preserveAspect=True)]),
+    label("Name", "HOGWASH", 104, rect((0.5, 0.5), pos=(20, 0), size=(640, 200)),
+          color="#ff8fb1", outline="#7a2e4acc", ow=14, shadow="#00000044")])
 start_button = node("Start Button", [rect((0, 0), (1, 1), size=(0, 0)),
     {"type": "UiTouchArea", "onPress": [{"target": {"ref": ""}, "component": "UILogic", "method": "StartGameplayButton"}]}], [
-    node("Tap To Play", [rect((0.5, 0.3), size=(900, 200)), player("clips/ui/tap_to_play_pulse.json", True)], [
+    title,
+    node("Tap To Play", [rect((0.5, 0.28), size=(900, 200)), player("clips/ui/tap_to_play_pulse.json", True)], [
         label("Text", "TAP TO PLAY", 124, rect((0, 0), (1, 1), size=(0, 0)), shadow="#00000055", ow=12)]),
 ], active=False)
 
-# The sound switch sits over the full-screen start area, so a tap on it never starts the level.
+# The sound switch sits over the full-screen start area, so a tap on it never starts the level. It
+# keeps to the top-right corner: the frame-rate counter takes the top-left one.
 SOUND = "Launch Screen/Sound Button"
-sound_button = node("Sound Button", [rect((0, 1), pivot=(0, 1), pos=(50, -50), size=(170, 170)),
+sound_button = node("Sound Button", [rect((1, 1), pivot=(1, 1), pos=(-50, -50), size=(170, 170)),
                                      img("button", "#ffb627", raycastTarget=True),
                                      {"type": "UiButton", "onClick": [{"target": {"ref": SOUND}, "component": "SoundSwitch",
                                                                        "method": "Toggle"}]},
@@ -154,10 +162,6 @@ sound_button = node("Sound Button", [rect((0, 1), pivot=(0, 1), pos=(50, -50), s
     node("Icon", [rect((0.5, 0.5), pos=(0, 6), size=(110, 110)), img("sound_on", preserveAspect=True)])])
 
 launch = node("Launch Screen", [rect((0, 0), (1, 1), size=(0, 0)), SCREEN_GROUP, player()], [
-    node("Title", [rect((0.5, 1), pivot=(0.5, 1), pos=(0, -150), size=(1000, 260))], [
-        node("Pig", [rect((0.5, 1), pos=(0, -20), size=(150, 150)), img("pig", preserveAspect=True)]),
-        label("Name", "HOGWASH", 170, rect((0.5, 0), pivot=(0.5, 0), pos=(0, -110), size=(1000, 220)),
-              color="#ff8fb1", outline="#7a2e4acc", ow=16, shadow="#00000044")]),
     start_button,
     sound_button,
 ], active=False)
@@ -172,6 +176,11 @@ def corner_button(name, side, icon, text):
 
 shop = corner_button("Shop Button", 0, "coin", "SKINS")
 room = corner_button("Room Button", 1, "pig", "MY PIGS")
+
+# Arrows toward the nearest pigs out of view (and a chasing farmer first), shown only while
+# playing. First in the tree, so every panel and window draws over them.
+arrows = node("Offscreen Arrows", [{"type": "UiOffscreenArrows", "maxArrows": 3, "size": 104, "margin": 90,
+                                    "iconSize": 62}], active=False)
 
 R = lambda p: {"ref": p}
 P = "Level Progress/"
@@ -203,6 +212,7 @@ logic = {"type": "UILogic",
     "pigWasStolenPlayerIcon": R("Stolen Notice/Player Icon"), "pigWasStolenBotIcon": R("Stolen Notice/Bot Icon"),
     "pigWasStolenText": R("Stolen Notice/Text"),
     "mainTutorial": R("Main Tutorial"), "mainTutorialAnimation": R("Main Tutorial"),
+    "offscreenArrows": R("Offscreen Arrows"),
 }
 for field, obj in [("washAllPigsTip", "Wash Pigs Tip"), ("fillAllFarmTip", "Fill Farm Tip"),
                    ("collectAllPigsTip", "Collect Pigs Tip"), ("collectAllChickensTip", "Collect Chickens Tip"),
@@ -219,7 +229,7 @@ finish = __import__("make_finish_ui").finish_screen(logic, room)
 quests = make_quest_ui.attach(logic, launch)
 root = {"name": "Gameplay UI",
         "components": [{"type": "Canvas", "referenceResolution": [1080, 1920]}, logic],
-        "children": [progress, stolen, main_tutorial] + tips + [timer, perfect_node, launch, shop, room, shop_window,
+        "children": [arrows, progress, stolen, main_tutorial] + tips + [timer, perfect_node, launch, shop, room, shop_window,
                      finish, quests]}
 import sys
 if len(sys.argv) > 1:

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Draws the game's interface icons (star, coin, lock, video, gift, pig, farmer, check, sound on
-and off, barn, house) and writes them as 128 x 128 RGBA PNG files to assets/sprites/. assets/sprites/sheet.json,
+and off, barn, house, retry) and writes them as 128 x 128 RGBA PNG files to assets/sprites/. assets/sprites/sheet.json,
 edited by hand, names them for the interface and numbers them for <sprite=N> in rich text.
 
 Each icon is a stack of shapes given by signed distance functions (pixels, negative inside),
@@ -219,12 +219,13 @@ def paint_gift(g):
 
 
 def paint_pig(g):
-    ears = union(poly([(14, 80), (34, 118), (50, 96)], 5), poly([(78, 96), (94, 118), (114, 80)], 5))
+    # The ear tips stay well inside the square: cut off at its edge they drew a faint line.
+    ears = union(poly([(14, 80), (34, 110), (50, 96)], 5), poly([(78, 96), (94, 110), (114, 80)], 5))
     head = ellipse((64, 60), (52, 48))
     line = hexc(0xa33a5e)
     g.shadow(union(ears, head))
     g.outlined(ears, hexc(0xff8fb0), line, 4)
-    g.fill(union(poly([(26, 88), (34, 106), (42, 96)], 2), poly([(86, 96), (94, 106), (102, 88)], 2)),
+    g.fill(union(poly([(26, 88), (34, 101), (42, 96)], 2), poly([(86, 96), (94, 101), (102, 88)], 2)),
            hexc(0xff6f98))
     g.outlined(head, vgrad(12, hexc(0xff9dbb), 108, hexc(0xffc6d6)), line, 4)
     # Cheeks, snout with nostrils, eyes with a glint.
@@ -262,6 +263,27 @@ def paint_check(g):
     sd = union(segment((22, 66), (50, 36), 13), segment((50, 36), (106, 96), 13))
     g.shadow(sd)
     g.outlined(sd, vgrad(20, hexc(0x1fb85a), 110, hexc(0x6ef08f)), hexc(0x0d5c2a), 5)
+
+
+def paint_retry(g):
+    """A round arrow turning clockwise: play the level again."""
+    cx, cy, r = 64, 60, 34
+    ring = circle((cx, cy), r)
+
+    def gap(x, y):  # the wedge between 22 and 78 degrees, left open
+        px, py = x - cx, y - cy
+        a0, a1 = math.radians(22), math.radians(78)
+        return max(-(math.cos(a0) * py - math.sin(a0) * px), math.cos(a1) * py - math.sin(a1) * px)
+    band = lambda x, y: max(abs(ring(x, y)) - 9, -gap(x, y))
+    t = math.radians(80)
+    hx, hy = cx + r * math.cos(t), cy + r * math.sin(t)
+    fx, fy = math.sin(t), -math.cos(t)  # clockwise along the ring
+    nx, ny = math.cos(t), math.sin(t)
+    head = poly([(hx + fx * 26, hy + fy * 26), (hx - fx * 2 + nx * 21, hy - fy * 2 + ny * 21),
+                 (hx - fx * 2 - nx * 21, hy - fy * 2 - ny * 21)], 3)
+    both = union(band, head)
+    g.shadow(both)
+    g.outlined(both, vgrad(20, hexc(0xe6e9f2), 108, hexc(0xffffff)), INK, 4)
 
 
 def wave_arc(c, r, w, k=1.1):
@@ -332,7 +354,8 @@ def paint_house(g):
 ICONS = [("star", paint_star), ("coin", paint_coin), ("lock", paint_lock), ("video", paint_video),
          ("gift", paint_gift), ("pig", paint_pig), ("farmer", paint_farmer), ("check", paint_check),
          ("sound_on", paint_sound_on), ("sound_off", paint_sound_off),
-         ("splat", paint_splat), ("drool", paint_drool), ("barn", paint_barn), ("house", paint_house)]
+         ("splat", paint_splat), ("drool", paint_drool), ("barn", paint_barn), ("house", paint_house),
+         ("retry", paint_retry)]
 
 
 # ---- PNG ----

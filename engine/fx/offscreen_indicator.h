@@ -15,13 +15,15 @@ class OffscreenTarget : public Component {
  public:
   SpriteRef icon;
   Color color{1, 1, 1, 1};
-  Vec3 offset{0};  // world offset from the object's position to the point aimed at
+  Vec3 offset{0};    // world offset from the object's position to the point aimed at
+  int priority = 0;  // where arrows are few, higher ones are shown first
 
   template <class V>
   void reflect(V& v) {
     v("icon", icon);
     v("color", color);
     v("offset", offset);
+    v("priority", priority);
   }
 
   static const std::vector<OffscreenTarget*>& active();

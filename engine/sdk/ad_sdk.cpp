@@ -154,7 +154,7 @@ OverlayParts buildOverlay(GameObject* parent) {
   p.badge.get()->color = Color{1, 1, 1, 1};
 
   p.headline = label(uiChild(card, "Headline", top, top, Vec2(0, -230), Vec2(800, 140)), 76);
-  p.picture = uiChild(card, "Picture", c, c, Vec2(0, 80), Vec2(380, 380));
+  p.picture = uiChild(card, "Picture", c, c, Vec2(0, 60), Vec2(320, 320));  // clear of the headline
   p.art = image(p.picture.get(), "");
   p.art.get()->preserveAspect = true;
   p.text = label(uiChild(card, "Text", c, c, Vec2(0, -190), Vec2(780, 130)), 48, false);

@@ -11,7 +11,7 @@
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
-#include "engine/fx/offscreen_indicator.h"
+#include "engine/ui/offscreen_arrows.h"
 
 namespace engine {
 
@@ -54,6 +54,7 @@ struct Node {
   bool interactable = true;
   bool blocks = true;
   GameObject* canvasObject = nullptr;
+  const UiButton* tintingButton = nullptr;  // the nearest button above that tints its children
 };
 
 bool isIdentityTransform(const Vec3& s, float angle) { return s.x == 1 && s.y == 1 && angle == 0; }
@@ -86,6 +87,7 @@ Node childNode(const Node& parent, GameObject& go) {
     local.t = pp - local.x * pp.x - local.y * pp.y;
     n.m = parent.m * local;
   }
+  if (auto* b = go.getComponent<UiButton>(); b && b->enabled() && b->tintChildren) n.tintingButton = b;
   if (auto* g = go.getComponent<UiCanvasGroup>(); g && g->enabled()) {
     n.alpha *= g->alpha;
     n.interactable = n.interactable && g->interactable;
@@ -274,10 +276,15 @@ void Canvas::appendQuads(std::vector<Quad2D>& out) const {
       if (!c->enabled()) continue;
       if (auto* img = dynamic_cast<UiImage*>(c.get())) {
         Color tint{1, 1, 1, n.alpha};
-        if (const UiButton* b = buttonFor(img)) tint = mul(tint, b->currentTint());
+        if (const UiButton* b = buttonFor(img))
+          tint = mul(tint, b->currentTint());
+        else if (n.tintingButton)
+          tint = mul(tint, n.tintingButton->currentTint());
         img->appendQuads(out, n.rect, n.m, n.scale, tint);
       } else if (auto* txt = dynamic_cast<UiText*>(c.get())) {
         txt->appendQuads(out, n.rect, n.m, n.scale, n.alpha);
+      } else if (auto* arrows = dynamic_cast<UiOffscreenArrows*>(c.get())) {
+        arrows->appendQuads(out, n.scale, n.alpha);
       }
     }
   };
@@ -513,7 +520,6 @@ void UiSystem::buildDrawList() {
     s->builtThisFrame = true;
   }
   for (Canvas* c : rootCanvases()) c->appendQuads(DrawList2D::quads());
-  OffscreenArrowStyle::appendQuads(DrawList2D::quads());
 }
 
 GameObject* UiSystem::hit(Vec2 p) {
@@ -600,23 +606,6 @@ Quad2D UiArrow::quad(Vec2 p, float angle, float size, Color color, const std::st
 
 void UiArrow::draw(Vec2 p, float angle, float size, Color color, const std::string& sprite) {
   DrawList2D::add(quad(p, angle, size, color, sprite));
-}
-
-void OffscreenArrowStyle::appendQuads(std::vector<Quad2D>& out) {
-  const Camera* cam = Camera::main();
-  if (!enabled || !cam || OffscreenTarget::active().empty()) return;
-  const float k =
-      std::min(static_cast<float>(Screen::width()) / 1080.0f, static_cast<float>(Screen::height()) / 1920.0f);
-  for (const OffscreenArrow& a : OffscreenIndicator::arrows(*cam, margin * k)) {
-    // The indicator's angle runs from screen right; the arrow sprite points up.
-    out.push_back(UiArrow::quad(a.screen, a.angle - 90, size * k, a.target->color, sprite));
-    Sprite icon;
-    if (a.target->icon.empty() || !findSprite(a.target->icon.name, icon)) continue;
-    const float r = a.angle * math::kDeg2Rad;
-    const Vec2 inward = -Vec2(std::cos(r), std::sin(r)) * (size * 0.85f * k);
-    Quad2D q = UiArrow::quad(a.screen + inward, 0, iconSize * k, {1, 1, 1, a.target->color.a}, a.target->icon.name);
-    out.push_back(q);
-  }
 }
 
 }  // namespace engine

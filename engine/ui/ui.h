@@ -228,6 +228,7 @@ class UiButton : public Component {
   Color pressedColor{0.78f, 0.78f, 0.78f, 1};
   Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
   Handle<UiImage> targetGraphic;
+  bool tintChildren = false;  // the tint also falls on every image below the button
   std::vector<UiCall> onClick;
 
   template <class V>
@@ -237,6 +238,7 @@ class UiButton : public Component {
     v("pressedColor", pressedColor);
     v("disabledColor", disabledColor);
     v("targetGraphic", targetGraphic);
+    v("tintChildren", tintChildren);
     v("onClick", onClick);
   }
   void addListener(std::function<void()> fn) { listeners_.push_back(std::move(fn)); }
@@ -331,21 +333,6 @@ class UiArrow {
                      const std::string& sprite = "arrow_up");
   static void draw(Vec2 screenPoint, float angleDegrees, float sizePixels, Color color = {1, 1, 1, 1},
                    const std::string& sprite = "arrow_up");
-};
-
-// The HUD's off-screen arrows. After every canvas, each enabled OffscreenTarget
-// outside the main camera's view gets the arrow sprite at the screen edge, turned
-// toward it and tinted in the target's colour, with the target's icon (when it
-// names one) just inside the arrow. Sizes are reference pixels of the 1080 x 1920
-// layout, scaled like an Expand canvas.
-struct OffscreenArrowStyle {
-  static inline bool enabled = true;
-  static inline float size = 120;    // the arrow's square
-  static inline float margin = 100;  // from the screen edge to the arrow's centre
-  static inline float iconSize = 72;
-  static inline std::string sprite = "arrow_up";
-  // Appends the arrows of this frame to out (UiSystem::buildDrawList calls it).
-  static void appendQuads(std::vector<Quad2D>& out);
 };
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include "engine/core/math.h"
 #include "engine/core/random.h"
 #include "engine/core/registry.h"
+#include "engine/ui/offscreen_arrows.h"
 #include "engine/ui/ui.h"
 #include "engine/ui/ui_tweens.h"
 #include "game/flow/audio_manager.h"
@@ -87,6 +88,7 @@ engine::Routine UILogic::_TapToStartUI() {
   play(openShopButtonAnimation, hideShopButton);
   play(openRoomButtonAnimation, hideRoomButton);
   if (uiProgressType == UIProgressType::Bar) ActivateProgressBar();
+  showOffscreenArrows(true);
 
   co_await engine::waitSeconds(1.0f);
 
@@ -166,6 +168,7 @@ void UILogic::ProgressBarUI(float width) {
 void UILogic::BotProgressBarUI(float width) { setFill(botProgressBarImage, width); }
 
 void UILogic::CompleteNextLevelImage(bool winOrLose) {
+  showOffscreenArrows(false);  // the result is known: play is over
   if (levelProgressBarImage && levelProgressBarImage->fillAmount < 1) levelProgressBarImage->setFillAmount(1);
   if (engine::UiImage* badge = nextLevelImage.get()) {
     const engine::Color to =
@@ -216,6 +219,15 @@ engine::Routine UILogic::_TurnOffStoledPigsInfo() {
   setObjectActive(pigWasStolenText, false);
   playerStoledPigs = 0;
   botStoledPigs = 0;
+}
+
+// ---- Off-screen arrows ----
+
+void UILogic::showOffscreenArrows(bool on) {
+  engine::UiOffscreenArrows* arrows = offscreenArrows.get();
+  if (!arrows) return;
+  arrows->nearTo = StandardLevelLogic::mainPlayer;
+  arrows->gameObject().setActive(on);
 }
 
 // ---- Tips ----

@@ -24,6 +24,7 @@ namespace engine {
 class UiImage;
 class UiText;
 class UiButton;
+class UiOffscreenArrows;
 class ClipPlayer;
 class AnimationClip;
 }  // namespace engine
@@ -112,6 +113,10 @@ class UILogic : public engine::Component {
   // Perfect text
   Object perfectTextObject;
   Text perfectTextLabel;
+
+  // The arrows toward pigs and a chasing farmer out of view: shown only while a
+  // level is played, measured from the player's leader.
+  engine::Handle<engine::UiOffscreenArrows> offscreenArrows;
 
   // Skin shop (ui_logic_shop.cpp). Skin i is entry i of every array, row i of the
   // skin table and entry i of the save record's unlock list.
@@ -234,6 +239,7 @@ class UILogic : public engine::Component {
 
     v("perfectTextObject", perfectTextObject, kRequired);
     v("perfectTextLabel", perfectTextLabel, kRequired);
+    v("offscreenArrows", offscreenArrows);
     reflectShop(v);
     reflectFinish(v);
     reflectQuests(v);
@@ -372,6 +378,9 @@ class UILogic : public engine::Component {
   Image rewardedSkinIcon;
   Object rewardedCoinsGM;
   Text rewardedCoinsText;
+  // The player's coins, shown over the finish screen and counting up with the coins won.
+  Object finishCoinBalance;
+  Text finishCoinBalanceText;
   // The ten-step map and the quest panels (ui_logic_finish_map.cpp, ui_logic_quests.cpp).
   Object finishMap;
   std::vector<Image> finishMapLevelsImages;
@@ -411,6 +420,8 @@ class UILogic : public engine::Component {
     v("rewardedSkinIcon", rewardedSkinIcon, kRequired);
     v("rewardedCoinsGM", rewardedCoinsGM, kRequired);
     v("rewardedCoinsText", rewardedCoinsText, kRequired);
+    v("finishCoinBalance", finishCoinBalance);
+    v("finishCoinBalanceText", finishCoinBalanceText);
     v("finishMap", finishMap);
     v("finishMapLevelsImages", finishMapLevelsImages);
     v("finishMapLevelsAnimations", finishMapLevelsAnimations);
@@ -470,6 +481,7 @@ class UILogic : public engine::Component {
 
  private:
   void showNoThanks();
+  void showBalance(int coinsStillToCount);  // the player's coins less those the count has not reached
   engine::Tween backdropTween_, earnedCoinsTween_;
   engine::Tween claimDelay_, noThanksDelay_;
   bool sceneChangeStarted_ = false;
@@ -534,6 +546,7 @@ class UILogic : public engine::Component {
 
  private:
   void showTip(const Object& tip, const Animation& anim);
+  void showOffscreenArrows(bool on);
   void hideTip(bool& wasHidden, const Animation& anim);
   void countFollowedTip(const Object& tip, bool wasHidden, SkinQuests::Tip which);
   engine::Tween nextLevelImageTween_;

@@ -74,6 +74,7 @@ std::string coinsLabel(int coins) { return plusLabel(coins, " <sprite=1>"); }
 engine::Routine UILogic::_FinishLevelUI(bool winOrLose, int _earnedMoney) {
   earnedMoney = _earnedMoney;
   levelWon = winOrLose;
+  showOffscreenArrows(false);
   startRoutine(_ShowQuestsOnFinish(winOrLose));
   co_await engine::waitSeconds(kBackdropDelay);
 
@@ -85,6 +86,8 @@ engine::Routine UILogic::_FinishLevelUI(bool winOrLose, int _earnedMoney) {
     backdropTween_ = engine::tween::alpha(*backdrop, alpha, kBackdropFade);
   }
   setActive(finishScreenBackground, true);
+  setActive(finishCoinBalance, true);
+  showBalance(earnedMoney);
   co_await engine::waitSeconds(kBackdropFade);
 
   if (GameplayManager::currentLevelType == LevelType::Standard) {
@@ -154,8 +157,17 @@ engine::Routine UILogic::_ShowStandardFinishScreen(bool winOrLose) {
 }
 
 void UILogic::ChangeEarnedCoins(float value) {
-  setText(earnedCoinsText, coinsLabel(engine::math::roundToInt(value)));
+  const int counted = engine::math::roundToInt(value);
+  setText(earnedCoinsText, coinsLabel(counted));
+  showBalance(earnedMoney - counted);
   Sounds::Play("coinTick");
+}
+
+// The level's coins were credited before the finish screen: the balance shown
+// leaves out those the count has still to reach, so it rises with the count.
+void UILogic::showBalance(int coinsStillToCount) {
+  const int coins = saves() ? saves()->coins : 0;
+  setText(finishCoinBalanceText, std::to_string(engine::math::addSaturated(coins, -coinsStillToCount)) + " <sprite=1>");
 }
 
 void UILogic::showNoThanks() {
@@ -203,6 +215,7 @@ void UILogic::OnReceivedClaimX3Event() {
   GameplayManager::SavePlayer();
   earnedCoinsTween_.kill();  // a count still running must not write over the tripled sum
   setText(earnedCoinsText, coinsLabel(3 * earnedMoney));
+  showBalance(0);
   Sounds::Play("coinBurst");
 }
 
@@ -248,6 +261,7 @@ void UILogic::OnReceivedOpenGiftEvent() {
     setActive(rewardedCoinsGM, true);
     setText(rewardedCoinsText, plusLabel(3 * earnedMoney, " <size=100><sprite=1>"));
     if (s) s->coins = engine::math::addSaturated(s->coins, 3 * earnedMoney);
+    showBalance(earnedMoney);  // the gift's coins at once; the level's own are counted next
     Sounds::Play("coinBurst");
   }
   GameplayManager::SavePlayer();

@@ -1,6 +1,7 @@
 // The level finish screen over the shipped scenes and interface: the result, the
 // coin count-up, the rewarded offers, the gift, the way out with its interstitial
 // and safety timer, and the scene change through the transition.
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -11,8 +12,10 @@
 #include "engine/core/input.h"
 #include "engine/core/time.h"
 #include "engine/sdk/ad_sdk.h"
+#include "engine/ui/offscreen_arrows.h"
 #include "engine/ui/ui.h"
 #include "game/flow/scenes_transition.h"
+#include "game/level/standard_level_logic.h"
 #include "game/ui/pigs_room_manager.h"
 #include "game_flow_fixture.h"
 #include "tests/support/run_program.h"
@@ -150,6 +153,39 @@ TEST_F(FinishScreenTest, FirstWinCountsUpTo48AndClaimingPaysThreeTimes) {
   EXPECT_EQ(text(ui_->noThanksButtonText), "No thanks");
 }
 
+// The balance starts without the level's coins, rises with the count and shows what
+// a claim adds; after a loss it is the balance as it stands.
+TEST_F(FinishScreenTest, TheCoinBalanceCountsUpWithTheCoinsWon) {
+  start();
+  GameplayManager::playerSavesData->coins = 100;
+  finish(true);
+  ASSERT_EQ(coins(), 148);
+  const auto balance = [&] { return text(ui_->finishCoinBalanceText); };
+  advance(0.45f);
+  EXPECT_FALSE(on(ui_->finishCoinBalance));
+  advance(0.1f);
+  EXPECT_TRUE(on(ui_->finishCoinBalance));
+  EXPECT_EQ(balance(), "100 <sprite=1>");
+  advance(3.3f - 0.55f);  // in the middle of the count
+  const std::string earned = text(ui_->earnedCoinsText);
+  const int counted = std::stoi(earned.substr(1));
+  EXPECT_GT(counted, 0);
+  EXPECT_LT(counted, 48);
+  EXPECT_EQ(balance(), std::to_string(100 + counted) + " <sprite=1>");
+  advance(0.6f);
+  EXPECT_EQ(balance(), "148 <sprite=1>");
+  ui_->OnReceivedClaimX3Event();
+  EXPECT_EQ(balance(), "244 <sprite=1>");
+
+  TearDown();
+  SetUp();
+  start();
+  GameplayManager::playerSavesData->coins = 30;
+  finish(false);
+  advance(1.0f);
+  EXPECT_EQ(balance(), "30 <sprite=1>");
+}
+
 TEST_F(FinishScreenTest, ALossOffersOnlyTheRetryAndBuildsTheSameLevelAgain) {
   start();
   const std::string level = GameplayManager::Instance->level_name;
@@ -178,6 +214,89 @@ TEST_F(FinishScreenTest, ALossOffersOnlyTheRetryAndBuildsTheSameLevelAgain) {
 
 // A reward button is lit only when a video was ready as it was offered; pressing a
 // dimmed one (the video went away) only turns the label to "Continue".
+// The confetti falls over the field after a win: its strips move down the screen.
+TEST_F(FinishScreenTest, AWinRainsConfettiALossDoesNot) {
+  for (const bool won : {true, false}) {
+    TearDown();
+    SetUp();
+    start();
+    engine::GameObject* konfeti = GameplayManager::Instance->konfetiFX.get();
+    ASSERT_NE(konfeti, nullptr);
+    finish(won);
+    EXPECT_EQ(konfeti->activeInHierarchy(), won);
+    if (!won) continue;
+    auto* strip = konfeti->transform().find("Strip 0")->gameObject().getComponent<engine::UiRect>();
+    const float top = strip->screenRect().center().y;
+    advance(4.0f);
+    EXPECT_LT(strip->screenRect().center().y, top - 200) << "fallen a good part of the 960-pixel screen";
+  }
+}
+
+// The title and the prompt invite the tap that starts the level: the shop takes them away.
+TEST_F(FinishScreenTest, TheShopHidesTheTitleAndThePrompt) {
+  start();
+  engine::Transform* root = &ui_->gameObject().transform();
+  engine::Transform* title = root->find("Launch Screen/Start Button/Title");
+  engine::Transform* prompt = root->find("Launch Screen/Start Button/Tap To Play");
+  ASSERT_TRUE(title && prompt);
+  advance(0.5f);
+  EXPECT_TRUE(title->gameObject().activeInHierarchy());
+  EXPECT_TRUE(prompt->gameObject().activeInHierarchy());
+  ui_->OpenShopButton();
+  advance(0.5f);
+  EXPECT_FALSE(title->gameObject().activeInHierarchy());
+  EXPECT_FALSE(prompt->gameObject().activeInHierarchy());
+  ui_->CloseShopButton();
+  advance(0.5f);
+  EXPECT_TRUE(title->gameObject().activeInHierarchy());
+  EXPECT_TRUE(prompt->gameObject().activeInHierarchy());
+}
+
+// Level 10 starts with many pigs out of view: no arrow on the start screen or in the
+// shop, then at most three, for the pigs nearest the leader, and none once the level is over.
+TEST_F(FinishScreenTest, OffScreenArrowsShowOnlyWhilePlayingAndForTheThreeNearestPigs) {
+  start(9);
+  engine::UiOffscreenArrows* arrows = ui_->offscreenArrows.get();
+  ASSERT_NE(arrows, nullptr);
+  const auto shown = [&] { return arrows->gameObject().activeInHierarchy(); };
+  advance(0.5f);
+  EXPECT_FALSE(shown()) << "start screen";
+  ui_->OpenShopButton();
+  advance(0.5f);
+  EXPECT_FALSE(shown()) << "shop";
+  ui_->CloseShopButton();
+  advance(0.5f);
+  EXPECT_FALSE(shown()) << "start screen again";
+
+  ui_->StartGameplayButton();
+  advance(1.0f);
+  ASSERT_TRUE(shown()) << "playing";
+  const engine::Camera& camera = *engine::Camera::main();
+  const size_t outOfView = engine::OffscreenIndicator::arrows(camera, 45).size();
+  ASSERT_GT(outOfView, 3u) << "the level keeps more pigs out of view than arrows";
+  const auto chosen = arrows->chosen(0.5f);
+  ASSERT_EQ(chosen.size(), 3u);
+  const engine::Vec3 leader = StandardLevelLogic::mainPlayer->transform().position();
+  const auto far = [&](const engine::OffscreenTarget* t) {
+    return engine::math::distanceSquared(t->transform().position(), leader);
+  };
+  float farthestChosen = 0;
+  for (const auto& a : chosen) farthestChosen = std::max(farthestChosen, far(a.target));
+  for (const auto& a : engine::OffscreenIndicator::arrows(camera, 45)) {
+    bool picked = false;
+    for (const auto& c : chosen) picked = picked || c.target == a.target;
+    if (!picked) {
+      EXPECT_GE(far(a.target), farthestChosen);
+    }
+  }
+
+  ui_->CompleteNextLevelImage(true);
+  EXPECT_FALSE(shown()) << "decided";
+  finish(true);
+  advance(3.0f);
+  EXPECT_FALSE(shown()) << "finish screen";
+}
+
 TEST_F(FinishScreenTest, RewardButtonsAreDimmedWhileNoVideoIsReady) {
   struct Case {
     const char* what;

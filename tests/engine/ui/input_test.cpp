@@ -193,6 +193,21 @@ TEST_F(Pointer, ChildImageOfAButtonClicksTheButton) {
   EXPECT_EQ(clicks, 1);
 }
 
+// A button that tints its children greys its whole shape, not only its own image.
+TEST_F(Pointer, AButtonThatTintsItsChildrenTintsTheImagesBelowIt) {
+  int clicks = 0;
+  UiButton* b = button("Button", kBox, &clicks);
+  b->disabledColor = {0.5f, 0.5f, 0.5f, 1};
+  auto* face = element("Face", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}}, &b->gameObject());
+  face->addComponent<UiImage>()->color = {0, 1, 0, 1};
+  b->interactable = false;
+  EXPECT_EQ(quads()[1].color, (Color{0, 1, 0, 1}));  // left alone by default
+  b->tintChildren = true;
+  EXPECT_EQ(quads()[1].color, (Color{0, 0.5f, 0, 1}));
+  b->interactable = true;
+  EXPECT_EQ(quads()[1].color, (Color{0, 1, 0, 1}));
+}
+
 TEST_F(Pointer, TouchAreaReportsPressAndRelease) {
   auto* go = element("TapToStart", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}});
   auto* area = go->addComponent<UiTouchArea>();
