@@ -2,7 +2,6 @@
 // mud, fences, and the painting phase.
 #include <cmath>
 #include <memory>
-#include <optional>
 
 #include "engine/core/haptics.h"
 #include "engine/core/input.h"
@@ -359,28 +358,23 @@ TEST_F(LevelTest, TheCamerasPullBackStopsAtTheCrowdCap) {
     int cap;
     float pigsWorth;
   };
-  // The settings asset is shared by every test: put it back however this one ends.
-  struct Restore {
-    std::shared_ptr<GameplaySettings> settings;
-    std::optional<GameplaySettings> saved;
-    ~Restore() {
-      if (settings && saved) *settings = *saved;
-    }
-  } restore;
+  cameraRig_ = true;
   for (const Case& c : {Case{0, 7}, Case{3, 3}, Case{10, 7}}) {
-    auto* level = startLevel();
-    auto& settings = *GameplayManager::Instance->gameplaySettings;
-    if (!restore.saved) {
-      restore.settings = GameplayManager::Instance->gameplaySettings;
-      restore.saved = settings;
-    }
-    settings.cameraPigCollectAdd = Vec3(0, 1, 0);
-    settings.cameraPigCollectMaxPigs = c.cap;
+    auto settings =
+        std::make_shared<GameplaySettings>(*engine::Assets::load<GameplaySettings>("settings/gameplay_play.json"));
+    settings->cameraPigCollectAdd = Vec3(0, 1, 0);
+    settings->cameraPigCollectMaxPigs = c.cap;
+    GameplayManager::debugLevelOverride = engine::Assets::loadTemplate("levels/play_round.json");
+    startScene(settings);
+    GameplayManager::debugLevelOverride = nullptr;
+    auto* level = StandardLevelLogic::_instance.get();
+    ASSERT_NE(level, nullptr);
+    ASSERT_NE(GameplayManager::mainCameraParent, nullptr);
     level->StartGameplayButtonPressed();
     for (int i = 0; i < 7; ++i) leader()->MainPlayerCollectPig(pig(i));
     ASSERT_TRUE(level->GameplayPhazeIsPaint());
     play(4.f);
-    const float y = leader()->transform().position().y + settings.cameraOffset.y + c.pigsWorth;
+    const float y = leader()->transform().position().y + settings->cameraOffset.y + c.pigsWorth;
     EXPECT_NEAR(GameplayManager::mainCameraParent->position().y, y, 0.05f) << "cap " << c.cap;
   }
 }
