@@ -1,5 +1,5 @@
-// Frame times of the effect drawing, offscreen at 540x960 on the CPU-side GL
-// driver (llvmpipe):
+// Frame times of the effect drawing, offscreen at 540x960 with 4x multisampling on
+// the CPU-side GL driver (llvmpipe):
 //  - a bare field against the same field covered by 2000 mud trails (52 000
 //    trail points, 20 of them still growing), frames alternating in one run; the
 //    "ratio" counter is covered / bare frame time. Trail cost must stay flat:
@@ -85,9 +85,13 @@ void BM_TrailCost(benchmark::State& state) {
     on->isMain = true;
     on->setEnabled(true);
   };
-  GroundDecalLook wet;  // glossy, as the game's trails
+  GroundDecalLook wet;  // glossy mud with a rim, a wet core and noise, as the game's trails
   wet.specular = 0.45f;
   wet.shininess = 28;
+  wet.rimWidth = 0.32f;
+  wet.rimLight = 0.32f;
+  wet.wetCore = 0.4f;
+  wet.noise = 0.1f;
   s.renderer->setGroundDecalLook(wet);
   s.renderer->install(w);
   // A level's trails settle over its first seconds; time the frames after that.

@@ -237,9 +237,16 @@ def pig(name, k=1.0, extra=None):
     return node(name, [body] + (extra or []))
 
 
+RING_Y = 0.15   # leader rings: above the trails' plane and the mud layer's reach
+
+
 def leader_pig():
-    marker = part("Circle", "torus", "#4aa8ff", (0, 0.03, 0), scale=(1, 0.25, 1),
-                  radius=0.68, tube=0.07, segments=24, shadows=False)
+    # The player's ring floats above the trails (they lie at 0.05) so mud never paints over it,
+    # bright and thick enough to find the leader in a brown crowd, and pulses gently.
+    marker = part("Circle", "torus", "#52d1ff", (0, RING_Y, 0), scale=(1, 0.3, 1),
+                  radius=0.74, tube=0.12, segments=32, shadows=False)
+    marker["components"][0]["material"] = "materials/leader_ring.json"
+    marker["components"].append({"type": "ClipPlayer", "clip": "anim/clips/leader_ring_pulse.json"})
     arrow = node("Players Arrow", [
         part("Shaft", "box", WHITE, (0, 0, -0.05), size=(0.16, 0.05, 0.36), shadows=False),
         part("Tip", "cone", WHITE, (0, 0, 0.24), (90, 0, 0), scale=(1, 1, 0.2),
@@ -260,8 +267,8 @@ def rival_pig():
     leave it and the sphere together."""
     k = 1.15
     frame = node("Frame", pig_parts(accessories=False), pos=(0, BODY_Y * k, 0), scale=k)
-    ring = part("Circle", "torus", RIVAL, (0, 0.03, 0), scale=(1, 0.25, 1),
-                radius=0.68, tube=0.09, segments=24, shadows=False)
+    ring = part("Circle", "torus", RIVAL, (0, RING_Y, 0), scale=(1, 0.3, 1),
+                radius=0.7, tube=0.1, segments=32, shadows=False)
     flag = node("Flag", [
         part("Pole", "cylinder", "#5b4636", (0, 0.45, 0), radius=0.03, height=0.9, segments=6),
         part("Cloth", "box", RIVAL, (0, 0.72, -0.21), size=(0.04, 0.3, 0.4)),
@@ -387,25 +394,34 @@ def farmer():
 
 # ---------------------------------------------------------------- mud
 
-MUD = "#4e2f1b"
-MUD_EDGE = "#3b2213"
-MUD_SHINE = "#a3897a"
-MUD_WET = "#5a3621"
+MUD = "#2a170b"         # the pool: dark standing water, darker and glossier than the trails
+MUD_EDGE = "#6b4a2e"    # the trodden bank round it
+MUD_SHINE = "#d2c3b8"
+MUD_WET = "#341d0f"
+MUD_SPLAT = "#5a3a22"
+POOL_Y = 0.12           # above the trails' plane, so trails pass under a pool and never paint it
+
+
+def glossy(entry):
+    """A pool part: drawn with the wet-water material."""
+    entry["components"][0]["material"] = "materials/mud_water.json"
+    return entry
 
 
 def mud(name, radius, splats, shines, oval=0.86):
     children = [
-        part("Edge", "disc", MUD_EDGE, (0, 0.012, 0), scale=(1, 1, oval + 0.02), radius=radius * 1.06, segments=18, shadows=False),
-        part("Pool", "disc", MUD, (0, 0.02, 0), scale=(1, 1, oval), radius=radius, segments=18, shadows=False),
-        part("Wet", "disc", MUD_WET, (-radius * 0.12, 0.026, radius * 0.08), scale=(1, 1, 0.7),
-             radius=radius * 0.55, segments=14, shadows=False),
+        part("Edge", "disc", MUD_EDGE, (0, POOL_Y, 0), scale=(1, 1, oval + 0.02), radius=radius * 1.06, segments=18, shadows=False),
+        glossy(part("Pool", "disc", MUD, (0, POOL_Y + 0.008, 0), scale=(1, 1, oval), radius=radius, segments=18,
+                    shadows=False)),
+        glossy(part("Wet", "disc", MUD_WET, (-radius * 0.12, POOL_Y + 0.014, radius * 0.08), scale=(1, 1, 0.7),
+                    radius=radius * 0.55, segments=14, shadows=False)),
     ]
     for i, (ang, dist, r) in enumerate(splats):
         a = math.radians(ang)
-        children.append(part(f"Splat {i + 1}", "disc", MUD, (math.sin(a) * dist, 0.016, math.cos(a) * dist * oval),
+        children.append(part(f"Splat {i + 1}", "disc", MUD_SPLAT, (math.sin(a) * dist, POOL_Y + 0.004, math.cos(a) * dist * oval),
                              radius=r, segments=9, shadows=False))
     for i, (x, z, r, sx) in enumerate(shines):
-        children.append(part(f"Shine {i + 1}", "disc", MUD_SHINE, (x, 0.032, z), (0, 35, 0), scale=(sx, 1, 1),
+        children.append(part(f"Shine {i + 1}", "disc", MUD_SHINE, (x, POOL_Y + 0.02, z), (0, 35, 0), scale=(sx, 1, 1),
                              radius=r, segments=10, shadows=False))
     return node(name, children)
 

@@ -81,6 +81,12 @@ Vec3 LineRenderer::worldPosition(int i) const {
   return useWorldSpace ? p : transform().transformPoint(p);
 }
 
+Vec4 LineRenderer::clipShape() const {
+  if (clip == LineClip::None) return Vec4(0);
+  const Vec3 c = transform().position();
+  return Vec4(c.x, c.z, std::max(0.0f, clipExtent), clip == LineClip::Disc ? 1.0f : 2.0f);
+}
+
 void LineRenderer::setSettledCount(int n) { settled_ = std::clamp(n, 0, positionCount()); }
 
 }  // namespace engine

@@ -16,6 +16,14 @@ constexpr auto enumNames(LineAlignment) {
   return std::array{std::pair{"view", LineAlignment::View}, std::pair{"flat", LineAlignment::Flat}};
 }
 
+// A flat strip can be kept inside a shape on the ground around its object's
+// position: a disc of radius clipExtent, or a square of half side clipExtent.
+enum class LineClip { None, Disc, Square };
+constexpr auto enumNames(LineClip) {
+  return std::array{std::pair{"none", LineClip::None}, std::pair{"disc", LineClip::Disc},
+                    std::pair{"square", LineClip::Square}};
+}
+
 class LineRenderer : public Component {
  public:
   float widthMultiplier = 1;
@@ -23,6 +31,8 @@ class LineRenderer : public Component {
   bool useWorldSpace = true;
   LineAlignment alignment = LineAlignment::Flat;
   TextureRef texture;
+  LineClip clip = LineClip::None;  // flat strips only
+  float clipExtent = 0;
 
   template <class V>
   void reflect(V& v) {
@@ -32,7 +42,12 @@ class LineRenderer : public Component {
     v("useWorldSpace", useWorldSpace);
     v("alignment", alignment);
     v("texture", texture);
+    v("clip", clip);
+    v("clipExtent", clipExtent);
   }
+
+  // The clip as (centre x, centre z, extent, shape: 0 none, 1 disc, 2 square).
+  Vec4 clipShape() const;
 
   int positionCount() const { return static_cast<int>(positions_.size()); }
   // Grows with copies of the last position (or the origin); shrinking drops the tail.

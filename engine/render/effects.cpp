@@ -11,15 +11,19 @@ namespace engine::effects {
 namespace {
 
 constexpr int kJoinSides = 16;  // triangles in a round join
+// A flat strip's middle stands this much above its edges, so where strips overlap
+// the depth test keeps whichever point lies deeper inside a strip: they read as one.
+constexpr float kRidge = 0.008f;
 
-// A flat disc on the ground: rounds the joins and ends of a flat strip.
+// A flat disc on the ground: rounds the joins and ends of a flat strip. Its uv.x
+// is the depth into the strip: r at the centre, 0 at the rim.
 void disc(GeometryBatch& b, Vec3 c, float r, const Color& col) {
   const uint32_t base = static_cast<uint32_t>(b.vertices.size());
   const Vec3 up(0, 1, 0);
-  b.vertices.push_back({c, up, {0.5f, 0.5f}, col});
+  b.vertices.push_back({c + Vec3(0, kRidge, 0), up, {r, 0.5f}, col});
   for (int i = 0; i < kJoinSides; ++i) {
     float a = static_cast<float>(i) / kJoinSides * 6.2831853f;
-    b.vertices.push_back({c + Vec3(std::cos(a) * r, 0, std::sin(a) * r), up, {0.5f, 0.5f}, col});
+    b.vertices.push_back({c + Vec3(std::cos(a) * r, 0, std::sin(a) * r), up, {0, 0.5f}, col});
   }
   for (uint32_t i = 0; i < kJoinSides; ++i)
     b.indices.insert(b.indices.end(), {base, base + 1 + (i + 1) % kJoinSides, base + 1 + i});  // facing up
@@ -75,7 +79,21 @@ int addParticles(const FrameView& v, GeometrySink& sink) {
 int addLiveLines(const FrameView& v, GeometrySink& sink, const GroundDecalLayer& layer) {
   int segments = 0;
   const GroundDecalLook& look = layer.look();
-  GeometryBatch* flat[2] = {nullptr, nullptr};  // flat strips share a lit batch: opaque, see-through
+  // Flat strips share a lit batch per blend (opaque, see-through) and clip.
+  constexpr int kFlatBatches = 8;
+  GeometryBatch* flat[kFlatBatches] = {};
+  auto flatBatch = [&](bool seeThrough, Vec4 clip) -> GeometryBatch& {
+    int i = 0;
+    for (; i < kFlatBatches && flat[i]; ++i)
+      if ((flat[i]->blend == BlendMode::Alpha) == seeThrough && flat[i]->clip == clip) return *flat[i];
+    if (i == kFlatBatches) return *flat[kFlatBatches - 1];  // more clips than that in one frame: share the last
+    GeometryBatch& b = sink.batch(0, seeThrough ? BlendMode::Alpha : BlendMode::Opaque, true);
+    b.specular = look.specular;
+    b.shininess = look.shininess;
+    b.groundDecal = true;
+    b.clip = clip;
+    return *(flat[i] = &b);
+  };
   for (const GroundDecalLayer::Span& s : layer.live()) {
     LineRenderer* r = s.line;
     const int n = r->positionCount();
@@ -83,13 +101,7 @@ int addLiveLines(const FrameView& v, GeometrySink& sink, const GroundDecalLayer&
     const float hw = r->widthMultiplier * 0.5f;
     if (r->alignment == LineAlignment::Flat) {
       const Color col = look.colorOf(r->color);
-      const int k = col.a < 1 ? 1 : 0;
-      if (!flat[k]) {
-        flat[k] = &sink.batch(0, k ? BlendMode::Alpha : BlendMode::Opaque, true);
-        flat[k]->specular = look.specular;
-        flat[k]->shininess = look.shininess;
-      }
-      GeometryBatch& b = *flat[k];
+      GeometryBatch& b = flatBatch(col.a < 1, r->clipShape());
       Vec3 a = r->worldPosition(s.first);
       disc(b, a, hw, col);
       for (int i = s.first + 1; i < n; ++i) {
@@ -99,8 +111,11 @@ int addLiveLines(const FrameView& v, GeometrySink& sink, const GroundDecalLayer&
         if (len > 1e-5f) {
           d /= len;
           const Vec3 side = Vec3(-d.z, 0, d.x) * hw;
-          const Vec3 corners[4] = {a - side, a + side, c + side, c - side};
-          GeometrySink::quad(b, corners, {0, 0}, {1, 1}, col, {0, 1, 0});
+          // Two halves meeting on the centre line, so the depth runs 0 .. hw .. 0 across.
+          const Vec3 ra = a + Vec3(0, kRidge, 0), rc = c + Vec3(0, kRidge, 0);
+          const Vec3 left[4] = {a - side, ra, rc, c - side}, right[4] = {ra, a + side, c + side, rc};
+          GeometrySink::quad(b, left, {0, 0}, {hw, 1}, col, {0, 1, 0});
+          GeometrySink::quad(b, right, {hw, 0}, {0, 1}, col, {0, 1, 0});
         }
         disc(b, c, hw, col);
         a = c;

@@ -16,6 +16,8 @@ GeometryBatch& GeometrySink::batch(int texture, BlendMode blend, bool lit) {
   b.hasSortPoint = false;
   b.specular = 0;
   b.shininess = 32;
+  b.groundDecal = false;
+  b.clip = Vec4(0);
   b.sortPoint = Vec3(0);
   return b;
 }

@@ -74,11 +74,12 @@ GlResources::~GlResources() {
   glDeleteBuffers(5, buffers);
   GLuint vaos[] = {dynVao_, uiVao};
   glDeleteVertexArrays(2, vaos);
-  GLuint fbos[] = {shadowFbo, frameFbo};
-  glDeleteFramebuffers(2, fbos);
+  GLuint fbos[] = {shadowFbo, frameFbo, resolveFbo};
+  glDeleteFramebuffers(resolveFbo != frameFbo ? 3 : 2, fbos);
   GLuint texs[] = {shadowTex, frameColor, maskTex};
   glDeleteTextures(3, texs);
-  glDeleteRenderbuffers(1, &frameDepth);
+  GLuint rbs[] = {frameDepth, frameMsColor};
+  glDeleteRenderbuffers(2, rbs);
   glDeleteProgram(litProgram);
   glDeleteProgram(shadowProgram);
   glDeleteProgram(uiProgram);
@@ -95,14 +96,16 @@ void GlResources::makePrograms() {
        L("uShadowRadius"), L("uShadows"),    L("uUnlit"),       L("uReceiveShadows"), L("uSpecular"),
        L("uShininess"),    L("uCameraPos"),  L("uFog"),         L("uFogColor"),       L("uFogStart"),
        L("uFogEnd"),       L("uPaint"),      L("uPaintColors"), L("uSheenDir")};
-  ud = {L("uDecalOn"),     L("uDecalMask"),      L("uDecalOrigin"),   L("uDecalSize"),
-        L("uDecalHeight"), L("uDecalTolerance"), L("uDecalSpecular"), L("uDecalShininess")};
+  ud = {L("uDecalOn"),        L("uDecalMask"),     L("uDecalOrigin"),    L("uDecalSize"), L("uDecalHeight"),
+        L("uDecalTolerance"), L("uDecalSpecular"), L("uDecalShininess"), L("uDecalRamp"), L("uDecalRim"),
+        L("uDecalShade"),     L("uDecalGeometry"), L("uDecalClip")};
   shadowLightVP = glGetUniformLocation(shadowProgram, "uLightViewProj");
   uiScreen = glGetUniformLocation(uiProgram, "uScreen");
   uiTex = glGetUniformLocation(uiProgram, "uTex");
   glUseProgram(litProgram);
   glUniform1i(u.paint, 0);
   glUniform1i(ud.on, 0);
+  glUniform1i(ud.geometry, 0);
   glUniform1i(ud.mask, 2);
   glUniform1i(u.tex, 0);
   glUniform1i(u.shadowMap, 1);
@@ -324,23 +327,52 @@ void GlResources::uploadMask(GroundDecalLayer& layer) {
 void GlResources::ensureFrameTarget(int w, int h) {
   if (frameFbo && w == frameW && h == frameH) return;
   if (!frameFbo) {
+    GLint most = 1;
+    glGetIntegerv(GL_MAX_SAMPLES, &most);
+    frameSamples = std::clamp(frameSamples, 1, std::max(1, most));
     glGenFramebuffers(1, &frameFbo);
     glGenTextures(1, &frameColor);
     glGenRenderbuffers(1, &frameDepth);
+    if (frameSamples > 1) {
+      glGenRenderbuffers(1, &frameMsColor);
+      glGenFramebuffers(1, &resolveFbo);
+    } else {
+      resolveFbo = frameFbo;
+    }
   }
   frameW = w;
   frameH = h;
+  frameResolved = false;
   glBindTexture(GL_TEXTURE_2D, frameColor);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glBindRenderbuffer(GL_RENDERBUFFER, frameDepth);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
-  glBindFramebuffer(GL_FRAMEBUFFER, frameFbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, resolveFbo);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, frameColor, 0);
+  if (frameSamples > 1) {
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+      throw std::runtime_error("frame resolve buffer is incomplete");
+    glBindRenderbuffer(GL_RENDERBUFFER, frameMsColor);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, frameSamples, GL_RGBA8, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, frameFbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, frameMsColor);
+  }
+  glBindRenderbuffer(GL_RENDERBUFFER, frameDepth);
+  glRenderbufferStorageMultisample(GL_RENDERBUFFER, frameSamples > 1 ? frameSamples : 0, GL_DEPTH_COMPONENT24, w, h);
   glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, frameDepth);
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
     throw std::runtime_error("frame buffer is incomplete");
+}
+
+GLuint GlResources::resolveFrame() {
+  if (resolveFbo != frameFbo && !frameResolved) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, frameFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo);
+    glBlitFramebuffer(0, 0, frameW, frameH, 0, 0, frameW, frameH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, frameFbo);
+  }
+  frameResolved = true;
+  return resolveFbo;
 }
 
 void GlResources::ensureShadowTarget(int size) {

@@ -50,6 +50,7 @@ struct LitUniforms {
 // Uniform locations of the ground decal mask in the lit program.
 struct DecalUniforms {
   GLint on, mask, origin, size, height, tolerance, specular, shininess;
+  GLint ramp, rim, shade, geometry, clip;
 };
 
 class GlResources {
@@ -100,9 +101,16 @@ class GlResources {
   // ---- Targets ----
   GLuint shadowFbo = 0, shadowTex = 0;
   int shadowSize = 0;
-  GLuint frameFbo = 0, frameColor = 0, frameDepth = 0;
+  // The frame is drawn into frameFbo, multisampled when frameSamples > 1, and
+  // resolved into the single-sampled texture frameColor (resolveFbo) before it is
+  // read back or shown. With one sample both are the same target.
+  GLuint frameFbo = 0, frameColor = 0, frameDepth = 0, frameMsColor = 0, resolveFbo = 0;
   int frameW = 0, frameH = 0;
+  int frameSamples = 4;  // asked for; clamped to what the driver offers
+  bool frameResolved = false;
   void ensureFrameTarget(int w, int h);
+  // Brings the drawn frame into resolveFbo (once per change); returns resolveFbo.
+  GLuint resolveFrame();
   void ensureShadowTarget(int size);
 
   // The decal layer's mask: sends what changed since last frame.

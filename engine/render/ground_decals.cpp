@@ -29,6 +29,7 @@ GroundDecalLayer::GroundDecalLayer(float pixelsPerUnit, int maxPixels)
 
 void GroundDecalLayer::setLook(const GroundDecalLook& look) {
   const bool rebake = look.heightTolerance != look_.heightTolerance || look.colorSource != look_.colorSource ||
+                      look.rimWidth != look_.rimWidth ||
                       (look.colorSource == DecalColorSource::Fixed && !(look.color == look_.color));
   look_ = look;
   if (rebake && bakedLines_ > 0) rebuild(false, {}, {});
@@ -158,7 +159,7 @@ bool GroundDecalLayer::updateOnce() {
     const auto& pts = r->positions();
     const float hw = r->widthMultiplier * 0.5f;
     auto bake = [&](int i) {
-      stamp(pts[i], pts[i + 1], hw, look_.colorOf(r->color));
+      stamp(pts[i], pts[i + 1], hw, look_.colorOf(r->color), r->clipShape());
       ++segmentsBaked_;
       if (!c.inMask) {
         c.inMask = true;
@@ -216,12 +217,27 @@ GroundDecalLayer::Rect GroundDecalLayer::takeDirty() {
   return r;
 }
 
-void GroundDecalLayer::stamp(Vec3 a, Vec3 b, float halfWidth, const Color& col) {
+float GroundDecalLayer::rampPixels() const {
+  if (size_ <= 0 || mask_.width <= 0) return 1;
+  return std::max(1.0f, look_.rimWidth * static_cast<float>(mask_.width) / size_);
+}
+
+// Signed distance (pixels, positive inside) from p to the edge of a clip shape; large when unclipped.
+static float insideClip(Vec2 p, Vec2 centre, float extent, int shape) {
+  if (shape == 0) return 1e9f;
+  const Vec2 d = glm::abs(p - centre);
+  return shape == 1 ? extent - glm::length(p - centre) : extent - std::max(d.x, d.y);
+}
+
+void GroundDecalLayer::stamp(Vec3 a, Vec3 b, float halfWidth, const Color& col, Vec4 clip) {
   const int W = mask_.width, H = mask_.height;
   if (W <= 0 || size_ <= 0) return;
   const float k = static_cast<float>(W) / size_;
   const Vec2 pa = (Vec2(a.x, a.z) - origin_) * k, pb = (Vec2(b.x, b.z) - origin_) * k;
-  const float rad = halfWidth * k;
+  const float rad = halfWidth * k, ramp = rampPixels();
+  const Vec2 clipCentre = (Vec2(clip.x, clip.y) - origin_) * k;
+  const float clipExtent = clip.z * k;
+  const int clipKind = static_cast<int>(clip.w);
   const Vec2 lo = glm::min(pa, pb) - rad - 1.0f, hi = glm::max(pa, pb) + rad + 1.0f;
   const int x0 = std::max(0, static_cast<int>(std::floor(lo.x))), x1 = std::min(W - 1, static_cast<int>(hi.x));
   const int y0 = std::max(0, static_cast<int>(std::floor(lo.y))), y1 = std::min(H - 1, static_cast<int>(hi.y));
@@ -233,26 +249,30 @@ void GroundDecalLayer::stamp(Vec3 a, Vec3 b, float halfWidth, const Color& col) 
     for (int x = x0; x <= x1; ++x) {
       const Vec2 p(x + 0.5f, y + 0.5f);
       const float t = len2 > 0 ? std::clamp(glm::dot(p - pa, ab) / len2, 0.0f, 1.0f) : 0.0f;
-      const float d = glm::length(p - (pa + ab * t));
-      const float cov = std::clamp(rad - d + 0.5f, 0.0f, 1.0f) * col.a;
+      // How far inside the strip (and inside its clip) this pixel lies, plus the half pixel of smoothing.
+      const float inside =
+          std::min(rad - glm::length(p - (pa + ab * t)), insideClip(p, clipCentre, clipExtent, clipKind)) + 0.5f;
+      const float cov = std::clamp(inside, 0.0f, 1.0f) * col.a;
       if (cov <= 0) continue;
       uint8_t* px = &mask_.rgba[(static_cast<size_t>(y) * W + x) * 4];
       const float old = px[3] / 255.0f;
       for (int i = 0; i < 3; ++i)
         px[i] = old <= 0 ? rgb[i] : static_cast<uint8_t>(std::lround(px[i] + (rgb[i] - px[i]) * cov));
-      px[3] = std::max(px[3], toByte(cov));
+      px[3] = std::max(px[3], toByte(std::clamp(inside / ramp, 0.0f, 1.0f) * col.a));
     }
   }
   ++mask_.version;
   touch(x0, y0, x1, y1);
 }
 
-float GroundDecalLayer::coverageAt(Vec3 world) const {
+float GroundDecalLayer::depthAt(Vec3 world) const {
   if (!placed_ || mask_.width <= 0) return 0;
   Vec2 uv = (Vec2(world.x, world.z) - origin_) / size_;
   if (uv.x < 0 || uv.y < 0 || uv.x >= 1 || uv.y >= 1) return 0;
   int x = static_cast<int>(uv.x * mask_.width), y = static_cast<int>(uv.y * mask_.height);
   return mask_.rgba[(static_cast<size_t>(y) * mask_.width + x) * 4 + 3] / 255.0f;
 }
+
+float GroundDecalLayer::coverageAt(Vec3 world) const { return std::min(1.0f, depthAt(world) * rampPixels()); }
 
 }  // namespace engine

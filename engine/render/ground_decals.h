@@ -1,9 +1,11 @@
 #pragma once
 // Ground decals that cost the same however many there are. Finished segments of
 // flat, world-space line strips (trails, tyre tracks, painted lines) are
-// rasterised once into a ground mask (RGB colour, A coverage) laid over an XZ
-// square at the strips' height; the renderer lays that mask onto the ground
-// while drawing it and draws only the live ends of strips as geometry.
+// rasterised once into a ground mask (RGB colour, A the depth into the strips,
+// which also gives their coverage) laid over an XZ square at the strips' height;
+// the renderer lays that mask onto the ground while drawing it and draws only the
+// live ends of strips as geometry, shaded alike. A strip with a clip bakes and
+// draws only inside it.
 //
 // A strip's last point usually follows something that moves, so every point but
 // the last is baked as soon as it exists; the last segment is baked once the
@@ -41,6 +43,13 @@ struct GroundDecalLook {
   float heightTolerance = 0.2f;
   DecalColorSource colorSource = DecalColorSource::Strip;  // each strip's own colour, or `color` for all
   Color color{1, 1, 1, 1};
+  // Shading across a strip: a band of rimWidth world units inside its edge turns
+  // lighter by rimLight, the strip's middle darker (and glossier) by wetCore, and
+  // the whole varies in brightness by noise. All 0: one flat colour.
+  float rimWidth = 0;
+  float rimLight = 0;
+  float wetCore = 0;
+  float noise = 0;
 
   template <class V>
   void reflect(V& v) {
@@ -49,6 +58,10 @@ struct GroundDecalLook {
     v("heightTolerance", heightTolerance);
     v("colorSource", colorSource);
     v("color", color);
+    v("rimWidth", rimWidth);
+    v("rimLight", rimLight);
+    v("wetCore", wetCore);
+    v("noise", noise);
   }
   // The colour a strip of this colour is drawn in.
   Color colorOf(const Color& strip) const { return colorSource == DecalColorSource::Fixed ? color : strip; }
@@ -92,15 +105,20 @@ class GroundDecalLayer {
   uint64_t rebuilds() const { return epoch_; }
   int segmentsBaked() const { return segmentsBaked_; }
 
+  // The mask's alpha is the depth into the nearest strip, 0 at its edge and 1 at
+  // rampPixels() mask pixels inside it (at least one pixel: the edge's smoothing).
+  float rampPixels() const;
   // Coverage (0..1) of the mask at a world point; 0 outside the square.
   float coverageAt(Vec3 world) const;
+  // Depth (0..1) into the strips at a world point, as the mask holds it.
+  float depthAt(Vec3 world) const;
 
  private:
   bool updateOnce();  // false: a rebuild is needed
   void rebuild(bool grow, Vec2 lo, Vec2 hi);
   bool placeFor(Vec3 a, Vec3 b);  // false: the square must grow
   bool onPlane(Vec3 p) const;
-  void stamp(Vec3 a, Vec3 b, float halfWidth, const Color& c);
+  void stamp(Vec3 a, Vec3 b, float halfWidth, const Color& c, Vec4 clip);
   void touch(int x0, int y0, int x1, int y1);
 
   GroundDecalLook look_;

@@ -30,6 +30,7 @@ void Renderer::Impl::drawOverlay() {
   const int W = std::max(1, Screen::width()), H = std::max(1, Screen::height());
   gl.ensureFrameTarget(W, H);
   glBindFramebuffer(GL_FRAMEBUFFER, gl.frameFbo);
+  gl.frameResolved = false;
   glViewport(0, 0, W, H);
   const auto& quads = DrawList2D::quads();
   if (!quads.empty()) {
@@ -62,8 +63,8 @@ void Renderer::Impl::drawOverlay() {
     glBindFramebuffer(GL_FRAMEBUFFER, gl.frameFbo);
     glViewport(0, 0, W, H);
   }
-  // Copy to the window.
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, gl.frameFbo);
+  // Copy the resolved frame to the window.
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, gl.resolveFrame());
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   int dw = platform.drawableWidth(), dh = platform.drawableHeight();
   if (dw <= 0 || dh <= 0) dw = W, dh = H;

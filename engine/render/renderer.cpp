@@ -20,11 +20,11 @@ namespace {
 Renderer* g_current = nullptr;
 unsigned g_serial = 0;
 
-// Reads the frame target into out (resized to fit); false when nothing was drawn yet.
-bool readFrame(const GlResources& gl, Image& out) {
+// Reads the resolved frame into out (resized to fit); false when nothing was drawn yet.
+bool readFrame(GlResources& gl, Image& out) {
   if (!gl.frameFbo || gl.frameW <= 0 || gl.frameH <= 0) return false;
   if (out.width != gl.frameW || out.height != gl.frameH) out.resize(gl.frameW, gl.frameH);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, gl.frameFbo);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, gl.resolveFrame());
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glReadPixels(0, 0, gl.frameW, gl.frameH, GL_RGBA, GL_UNSIGNED_BYTE, out.rgba.data());
   glBindFramebuffer(GL_FRAMEBUFFER, gl.frameFbo);
@@ -42,7 +42,9 @@ const Camera* shadowCamera() {
 }  // namespace
 
 Renderer::Impl::Impl(Platform& p, const RendererOptions& o, unsigned serial)
-    : platform(p), options(o), gl(serial, std::max(256, o.shadowMapSize)) {}
+    : platform(p), options(o), gl(serial, std::max(256, o.shadowMapSize)) {
+  gl.frameSamples = std::max(1, o.samples);
+}
 
 Renderer::Renderer(Platform& platform, const RendererOptions& options) {
   if (!platform.hasWindow()) throw std::runtime_error("the renderer needs an open window with a GL context");
@@ -138,6 +140,7 @@ void Renderer::Impl::drawScene() {
   if (shadowsOn) drawShadows(*mainCam, *l);
 
   glBindFramebuffer(GL_FRAMEBUFFER, gl.frameFbo);
+  gl.frameResolved = false;
   glViewport(0, 0, W, H);
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

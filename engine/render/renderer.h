@@ -55,6 +55,11 @@ struct GeometryBatch {
   bool depthWrite = false;  // blended batches usually leave depth alone
   float specular = 0;       // lit batches: 0 matte .. 1 glossy
   float shininess = 32;
+  // Flat strips drawn with the ground decals' look: each vertex's uv.x is its depth
+  // into the strip (world units from the edge), and nothing outside clip is drawn
+  // (centre x, centre z, extent, shape: 0 none, 1 disc, 2 square).
+  bool groundDecal = false;
+  Vec4 clip{0};
   std::vector<DynamicVertex> vertices;
   std::vector<uint32_t> indices;  // into vertices
   Vec3 sortPoint{0};              // blended batches are drawn far to near by this point
@@ -92,6 +97,7 @@ struct RenderStats {
 
 struct RendererOptions {
   int shadowMapSize = 2048;
+  int samples = 4;  // multisampling of the frame (1: none); clamped to what the driver offers
 };
 
 class Renderer {

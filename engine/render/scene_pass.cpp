@@ -66,7 +66,13 @@ void Renderer::Impl::setFrameUniforms(const Light* l, bool maskOn) {
     glUniform1f(gl.ud.tolerance, look.heightTolerance);
     glUniform1f(gl.ud.specular, look.specular);
     glUniform1f(gl.ud.shininess, look.shininess);
+    glUniform1f(gl.ud.ramp, decals.rampPixels());
+  } else {
+    glUniform1f(gl.ud.size, 0);  // flat strips drawn as geometry find no mask under them
   }
+  const GroundDecalLook& look = decals.look();
+  glUniform1f(gl.ud.rim, look.rimWidth);
+  glUniform3f(gl.ud.shade, look.wetCore, look.rimLight, look.noise);
   glActiveTexture(GL_TEXTURE0);
   glUniformMatrix4fv(u.lightViewProj, 1, GL_FALSE, &light.viewProj[0][0]);
   glUniform1i(u.shadows, shadowsOn ? 1 : 0);
@@ -367,7 +373,10 @@ void Renderer::Impl::drawBlended(size_t blendBase) {
       glUniform1f(gl.u.specular, gb.lit ? gb.specular : 0.0f);
       glUniform1f(gl.u.shininess, std::max(1.0f, gb.shininess));
       glUniform2f(gl.u.tiling, 1, 1);
+      glUniform1i(gl.ud.geometry, gb.groundDecal ? 1 : 0);
+      if (gb.groundDecal) glUniform4fv(gl.ud.clip, 1, &gb.clip[0]);
       gl.drawDynamic(batchRanges[b.batch]);
+      glUniform1i(gl.ud.geometry, 0);
       stats.triangles += static_cast<int>(gb.indices.size() / 3);
     }
     ++stats.drawCalls;

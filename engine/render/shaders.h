@@ -78,6 +78,11 @@ uniform float uDecalHeight;
 uniform float uDecalTolerance;
 uniform float uDecalSpecular;
 uniform float uDecalShininess;
+uniform float uDecalRamp;      // mask pixels from a strip's edge to where its alpha reaches 1
+uniform float uDecalRim;       // world units of that ramp
+uniform vec3 uDecalShade;      // wet core darkening, rim lightening, noise
+uniform int uDecalGeometry;    // 1: drawing flat strips as geometry (uv.x = depth into the strip)
+uniform vec4 uDecalClip;       // and only inside this: centre x, z, extent, shape (1 disc, 2 square)
 uniform int uPaint;            // 1: the texture holds four painted channels
 uniform vec4 uPaintColors[4];  // how each channel shows; alpha scales it
 out vec4 fragColor;
@@ -107,6 +112,39 @@ float shadowLight(vec3 n) {
   return lit / 12.0;
 }
 
+float hash12(vec2 p) {
+  vec3 q = fract(vec3(p.xyx) * 0.1031);
+  q += dot(q, q.yzx + 33.33);
+  return fract((q.x + q.y) * q.z);
+}
+
+float valueNoise(vec2 p) {
+  vec2 i = floor(p), f = fract(p);
+  f = f * f * (3.0 - 2.0 * f);
+  return mix(mix(hash12(i), hash12(i + vec2(1.0, 0.0)), f.x),
+             mix(hash12(i + vec2(0.0, 1.0)), hash12(i + vec2(1.0, 1.0)), f.x), f.y);
+}
+
+// Mud: depth runs from 0 at a strip's edge to 1 a rim's width inside. A lighter
+// rim, a darker and glossier wet middle, and a little blotchy variation.
+vec3 decalShade(vec3 base, float depth, vec2 xz, inout float specular) {
+  float n = valueNoise(xz * 1.3) * 0.65 + valueNoise(xz * 4.1) * 0.35;
+  float core = smoothstep(0.5, 1.0, depth) * (0.55 + 0.45 * n);
+  float rim = 1.0 - smoothstep(0.0, 0.8, depth);
+  vec3 c = base * (1.0 + uDecalShade.z * (n - 0.5) * 2.0);
+  c *= 1.0 - uDecalShade.x * core;
+  c = mix(c, min(base * 1.6 + 0.04, vec3(1.0)), rim * uDecalShade.y);
+  specular *= mix(0.3, 1.2, core);
+  return c;
+}
+
+// How far (world units) p lies inside the decal clip; large when there is none.
+float insideDecalClip(vec2 p) {
+  if (uDecalClip.w < 0.5) return 1e9;
+  vec2 d = abs(p - uDecalClip.xy);
+  return uDecalClip.w < 1.5 ? uDecalClip.z - length(p - uDecalClip.xy) : uDecalClip.z - max(d.x, d.y);
+}
+
 // The four channels laid over each other in order, as a colour with coverage.
 vec4 paintedChannels(vec4 ch) {
   vec3 c = vec3(0.0);
@@ -127,10 +165,26 @@ void main() {
     vec2 duv = (vWorld.xz - uDecalOrigin) / uDecalSize;
     if (duv.x >= 0.0 && duv.y >= 0.0 && duv.x < 1.0 && duv.y < 1.0) {
       vec4 decal = texture(uDecalMask, duv);
-      albedo.rgb = mix(albedo.rgb, decal.rgb, decal.a);
-      specular = mix(specular, uDecalSpecular, decal.a);
-      shininess = mix(shininess, uDecalShininess, decal.a);
+      float cover = clamp(decal.a * uDecalRamp, 0.0, 1.0);
+      if (cover > 0.0) {
+        float sp = uDecalSpecular;
+        vec3 mud = decalShade(decal.rgb, decal.a, vWorld.xz, sp);
+        albedo.rgb = mix(albedo.rgb, mud, cover);
+        specular = mix(specular, sp, cover);
+        shininess = mix(shininess, uDecalShininess, cover);
+      }
     }
+  }
+  if (uDecalGeometry != 0) {
+    float inside = min(vUv.x, insideDecalClip(vWorld.xz));
+    if (inside < 0.0) discard;
+    float depth = clamp(inside / max(uDecalRim, 1e-4), 0.0, 1.0);
+    // Strips that overlap read as one: on baked mud the deeper of the two shows (among
+    // strips the depth test does it: their middles stand a little higher).
+    vec2 duv = (vWorld.xz - uDecalOrigin) / max(uDecalSize, 1e-4);
+    if (uDecalSize > 0.0 && duv.x >= 0.0 && duv.y >= 0.0 && duv.x < 1.0 && duv.y < 1.0)
+      depth = max(depth, texture(uDecalMask, duv).a);
+    albedo.rgb = decalShade(albedo.rgb, depth, vWorld.xz, specular);
   }
   vec3 color;
   if (uUnlit != 0) {

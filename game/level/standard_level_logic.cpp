@@ -1,5 +1,6 @@
 #include "game/level/standard_level_logic.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/camera.h"
@@ -227,8 +228,10 @@ void StandardLevelLogic::CameraMovement() {
   const float dt = engine::Time::fixedDeltaTime();
   Vec3 target = leader->transform().position() + s.cameraOffset;
   if (allPigsCollected) {
-    target += (levelHasBots ? s.cameraPigCollectAddWithBot : s.cameraPigCollectAdd) *
-              static_cast<float>(leader->collectedPigs.size());
+    // A big crowd pulls the camera back, up to cameraPigCollectMaxPigs pigs' worth (0: no limit).
+    size_t pigs = leader->collectedPigs.size();
+    if (s.cameraPigCollectMaxPigs > 0) pigs = std::min(pigs, static_cast<size_t>(s.cameraPigCollectMaxPigs));
+    target += (levelHasBots ? s.cameraPigCollectAddWithBot : s.cameraPigCollectAdd) * static_cast<float>(pigs);
   }
   rig->setPosition(engine::math::lerp(rig->position(), target, s.lerpSpeed * dt));
   // Per component on the read-back angles: may turn the long way across 0/360.
@@ -283,7 +286,8 @@ void StandardLevelLogic::PlayerCompletePainting(bool playerHasWin) {
       if (h) h->setActive(false);
     });
   }
-  if (auto* strip = completeDirt.get()) {
+  // The strip that covers the field celebrates a win; a lost field is left as it was painted.
+  if (auto* strip = completeDirt.get(); strip && playerHasWin) {
     engine::Tweens::fromTo(strip, 0.1f, 29.f, 1.5f, [strip](float w) { strip->widthMultiplier = w; }).delay(1.5f);
   }
   for (auto& f : farmers) {

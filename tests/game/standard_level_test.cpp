@@ -1,6 +1,7 @@
 // The standard level: set-up, trails, the leader's speed, collecting and stealing,
 // mud, fences, and the painting phase.
 #include <cmath>
+#include <memory>
 
 #include "engine/core/haptics.h"
 #include "engine/core/input.h"
@@ -369,6 +370,47 @@ TEST_F(LevelTest, TheLevelIsDecidedOnceAndTheFinishCallsTheManager) {
   EXPECT_FALSE(world_->find("Mud Small")) << "pools shrink away and switch off";
   play(2.1f);
   EXPECT_EQ(ui_->earnedMoney, GameplayManager::CoinsForWin(1)) << "the finish screen got its coins";
+}
+
+// The strip that covers the field grows over it on a win only; on a loss the field keeps its paint.
+TEST_F(LevelTest, TheFinishStripCoversTheFieldOnAWinOnly) {
+  for (bool win : {true, false}) {
+    auto* level = startLevel();
+    level->StartGameplayButtonPressed();
+    level->PlayerCompletePainting(win);
+    play(1.4f);
+    ASSERT_NE(level->completeDirt.get(), nullptr);
+    EXPECT_EQ(level->completeDirt->widthMultiplier, 0.f) << "it starts after 1.5 s";
+    play(1.7f);
+    EXPECT_NEAR(level->completeDirt->widthMultiplier, win ? 29.f : 0.f, 1e-3f) << (win ? "win" : "loss");
+  }
+}
+
+// A big crowd pulls the camera back by its per-pig offset, up to the cap's number of pigs.
+TEST_F(LevelTest, TheCamerasPullBackStopsAtTheCrowdCap) {
+  struct Case {
+    int cap;
+    float pigsWorth;
+  };
+  cameraRig_ = true;
+  for (const Case& c : {Case{0, 7}, Case{3, 3}, Case{10, 7}}) {
+    auto settings =
+        std::make_shared<GameplaySettings>(*engine::Assets::load<GameplaySettings>("settings/gameplay_play.json"));
+    settings->cameraPigCollectAdd = Vec3(0, 1, 0);
+    settings->cameraPigCollectMaxPigs = c.cap;
+    GameplayManager::debugLevelOverride = engine::Assets::loadTemplate("levels/play_round.json");
+    startScene(settings);
+    GameplayManager::debugLevelOverride = nullptr;
+    auto* level = StandardLevelLogic::_instance.get();
+    ASSERT_NE(level, nullptr);
+    ASSERT_NE(GameplayManager::mainCameraParent, nullptr);
+    level->StartGameplayButtonPressed();
+    for (int i = 0; i < 7; ++i) leader()->MainPlayerCollectPig(pig(i));
+    ASSERT_TRUE(level->GameplayPhazeIsPaint());
+    play(4.f);
+    const float y = leader()->transform().position().y + settings->cameraOffset.y + c.pigsWorth;
+    EXPECT_NEAR(GameplayManager::mainCameraParent->position().y, y, 0.05f) << "cap " << c.cap;
+  }
 }
 
 TEST_F(LevelTest, ATouchHeldThroughTheCountdownDrivesFromWhereItIsWhenInputTurnsOn) {

@@ -161,6 +161,45 @@ TEST_F(GroundDecalLayerTest, PointsOffTheGroundPlaneStayGeometry) {
   EXPECT_EQ(layer.coverageAt({3.5f, 0, 0}), 0.0f);
 }
 
+// A clipped strip bakes only inside its shape around its object: a disc or a square.
+TEST_F(GroundDecalLayerTest, AClippedStripBakesOnlyInsideItsShape) {
+  struct Case {
+    LineClip clip;
+    bool cornerCovered;  // (2.5, 2.5) lies inside a square of half side 3, outside a disc of radius 3
+  };
+  for (const Case& c : {Case{LineClip::Disc, false}, Case{LineClip::Square, true}}) {
+    World w;
+    GroundDecalLayer l;
+    LineRenderer* lr = strip(w, straight(-6, 0, 13), 8);
+    lr->clip = c.clip;
+    lr->clipExtent = 3;
+    l.update();
+    EXPECT_GT(l.coverageAt({2.5f, 0, 0}), 0.95f);
+    EXPECT_EQ(l.coverageAt({3.5f, 0, 0}), 0.0f);
+    EXPECT_EQ(l.coverageAt({-3.5f, 0, 1}), 0.0f);
+    EXPECT_EQ(l.coverageAt({2.5f, 0, 2.5f}) > 0.95f, c.cornerCovered);
+  }
+}
+
+// The mask's alpha runs from 0 at a strip's edge to 1 a rim's width inside; coverage is full just inside.
+TEST_F(GroundDecalLayerTest, DepthRisesOverTheRimWidthFromTheEdge) {
+  GroundDecalLook mud;
+  mud.rimWidth = 0.3f;
+  layer.setLook(mud);
+  strip(world, straight(0, 0, 6));  // 1.4 wide: edges at z = +-0.7
+  layer.update();
+  EXPECT_GT(layer.depthAt({2.5f, 0, 0}), 0.99f);
+  EXPECT_GT(layer.depthAt({2.5f, 0, 0.3f}), 0.99f);
+  const float nearEdge = layer.depthAt({2.5f, 0, 0.6f});
+  EXPECT_GT(nearEdge, 0.2f);
+  EXPECT_LT(nearEdge, 0.6f);
+  EXPECT_GT(layer.coverageAt({2.5f, 0, 0.6f}), 0.95f);
+
+  layer.setLook({});  // no rim: full depth a pixel inside the edge
+  layer.update();
+  EXPECT_GT(layer.depthAt({2.5f, 0, 0.6f}), 0.99f);
+}
+
 // The colour baked at a world point, as bytes.
 std::array<int, 3> maskRgb(const GroundDecalLayer& l, Vec3 world) {
   const Image& m = l.mask();
@@ -305,6 +344,57 @@ TEST_F(EffectsDrawTest, GroundDecalsShowTheLookTheGameSetsBakedAndLive) {
     world_->destroyNow(&lr->gameObject());
   }
   EXPECT_GT(luminance(seen[1]), luminance(seen[0]) + 15) << "the wet look's gloss shows";
+}
+
+// The mud look: a lighter rim and a darker wet middle, the same baked and live; where
+// strips overlap no rim shows inside the mud; a clip stops a live strip too.
+TEST_F(EffectsDrawTest, MudHasARimAndAWetCoreAndOverlapsReadAsOne) {
+  GroundDecalLook mud;
+  mud.rimWidth = 0.35f;
+  mud.rimLight = 0.4f;
+  mud.wetCore = 0.4f;
+  renderer_->setGroundDecalLook(mud);
+  const Image bare = frame();
+  strip(*world_, {{-4, 0.05f, 0}, {-2, 0.05f, 0}, {0, 0.05f, 0}, {2, 0.05f, 0}, {4, 0.05f, 0}});
+  // A live strip crossing the baked one, and two live ones crossing each other.
+  strip(*world_, {{-1, 0.05f, -3}, {-1, 0.05f, 3}});
+  strip(*world_, {{-4, 0.05f, 3}, {2, 0.05f, 3}});
+  LineRenderer* clipped = strip(*world_, {{-4, 0.05f, -3}, {4, 0.05f, -3}});
+  clipped->clip = LineClip::Disc;
+  clipped->clipExtent = 4.2f;  // reaches x = +-2.94 on the line z = -3
+  const Image img = frame();
+  // The first strip's baked part and its live end, side by side.
+  const Rgb bakedCore = pixel(img, at({1.6f, 0.05f, 0})), bakedRim = pixel(img, at({1.6f, 0.05f, 0.6f}));
+  const Rgb liveCore = pixel(img, at({2.4f, 0.05f, 0})), liveRim = pixel(img, at({2.4f, 0.05f, 0.6f}));
+  EXPECT_GT(luminance(bakedRim), luminance(bakedCore) + 15);
+  EXPECT_GT(luminance(liveRim), luminance(liveCore) + 15);
+  EXPECT_LE(maxDiff(bakedCore, liveCore), 12);
+  EXPECT_LE(maxDiff(bakedRim, liveRim), 12);
+  // Just inside the crossing strip's edge, on the other's middle: the middle's colour, no rim.
+  EXPECT_LE(maxDiff(pixel(img, at({-0.4f, 0.05f, 0})), pixel(img, at({-1.8f, 0.05f, 0}))), 12) << "live over baked";
+  EXPECT_LE(maxDiff(pixel(img, at({-0.4f, 0.05f, 3})), pixel(img, at({-1.8f, 0.05f, 3}))), 12) << "live over live";
+  EXPECT_GT(maxDiff(pixel(img, at({0.5f, 0.05f, -3})), pixel(bare, at({0.5f, 0.05f, -3}))), 60) << "inside the clip";
+  EXPECT_EQ(maxDiff(pixel(img, at({3.4f, 0.05f, -3})), pixel(bare, at({3.4f, 0.05f, -3}))), 0) << "past the clip";
+}
+
+// Edges of drawn geometry are smoothed: along rows that cross a slanted edge, some
+// pixels lie between its two sides (without multisampling every pixel is one or the other).
+TEST_F(EffectsDrawTest, MultisamplingSmoothsGeometryEdges) {
+  strip(*world_, {{-3, 0.05f, -3}, {3, 0.05f, 2}}, 2.0f);  // live: drawn as geometry
+  const Image img = frame();
+  const Vec3 middle = at({0, 0.05f, -0.5f});
+  const int mud = luminance(pixel(img, middle)), grass = luminance(pixel(img, at({-2.5f, 0, 1.5f})));
+  ASSERT_GT(grass, mud + 60);
+  int rowsWithSmoothing = 0;
+  for (int dy = -20; dy <= 20; ++dy) {
+    bool between = false;
+    for (int x = 0; x < img.width; ++x) {
+      const int l = luminance(pixel(img, {static_cast<float>(x), middle.y + static_cast<float>(dy), 0}));
+      between = between || (l > mud + 15 && l < grass - 15);
+    }
+    rowsWithSmoothing += between ? 1 : 0;
+  }
+  EXPECT_GE(rowsWithSmoothing, 30);
 }
 
 TEST_F(EffectsDrawTest, ParticlesShowInTheirColourAndBlend) {
