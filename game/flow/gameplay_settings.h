@@ -53,7 +53,6 @@ struct GameplaySettings {
   engine::Vec3 bonusCameraPosition{0}, bonusCameraRotation{0};
   engine::Vec3 cameraOffset{0};
   engine::Vec3 cameraPigCollectAdd{0}, cameraPigCollectAddWithBot{0};
-  int cameraPigCollectMaxPigs = 0;  // crowd size past which the camera pulls back no further; 0: no limit
   engine::Vec3 cameraRotation{0};
   engine::Vec3 finishCameraPosition{0}, finishCameraRotation{0};
   float lerpSpeed = 0;
@@ -114,7 +113,6 @@ struct GameplaySettings {
     v("cameraOffset", cameraOffset);
     v("cameraPigCollectAdd", cameraPigCollectAdd);
     v("cameraPigCollectAddWithBot", cameraPigCollectAddWithBot);
-    v("cameraPigCollectMaxPigs", cameraPigCollectMaxPigs);
     v("cameraRotation", cameraRotation);
     v("finishCameraPosition", finishCameraPosition);
     v("finishCameraRotation", finishCameraRotation);

@@ -228,10 +228,8 @@ void StandardLevelLogic::CameraMovement() {
   const float dt = engine::Time::fixedDeltaTime();
   Vec3 target = leader->transform().position() + s.cameraOffset;
   if (allPigsCollected) {
-    // A big crowd pulls the camera back, up to cameraPigCollectMaxPigs pigs' worth (0: no limit).
-    size_t pigs = leader->collectedPigs.size();
-    if (s.cameraPigCollectMaxPigs > 0) pigs = std::min(pigs, static_cast<size_t>(s.cameraPigCollectMaxPigs));
-    target += (levelHasBots ? s.cameraPigCollectAddWithBot : s.cameraPigCollectAdd) * static_cast<float>(pigs);
+    const auto pigs = static_cast<float>(leader->collectedPigs.size());
+    target += (levelHasBots ? s.cameraPigCollectAddWithBot : s.cameraPigCollectAdd) * pigs;
   }
   rig->setPosition(engine::math::lerp(rig->position(), target, s.lerpSpeed * dt));
   // Per component on the read-back angles: may turn the long way across 0/360.
@@ -286,8 +284,7 @@ void StandardLevelLogic::PlayerCompletePainting(bool playerHasWin) {
       if (h) h->setActive(false);
     });
   }
-  // The strip that covers the field celebrates a win; a lost field is left as it was painted.
-  if (auto* strip = completeDirt.get(); strip && playerHasWin) {
+  if (auto* strip = completeDirt.get()) {
     engine::Tweens::fromTo(strip, 0.1f, 29.f, 1.5f, [strip](float w) { strip->widthMultiplier = w; }).delay(1.5f);
   }
   for (auto& f : farmers) {

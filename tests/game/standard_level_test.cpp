@@ -372,8 +372,8 @@ TEST_F(LevelTest, TheLevelIsDecidedOnceAndTheFinishCallsTheManager) {
   EXPECT_EQ(ui_->earnedMoney, GameplayManager::CoinsForWin(1)) << "the finish screen got its coins";
 }
 
-// The strip that covers the field grows over it on a win only; on a loss the field keeps its paint.
-TEST_F(LevelTest, TheFinishStripCoversTheFieldOnAWinOnly) {
+// The strip that covers the field grows over it once the level is decided, won or lost.
+TEST_F(LevelTest, TheFinishStripCoversTheFieldWhateverTheResult) {
   for (bool win : {true, false}) {
     auto* level = startLevel();
     level->StartGameplayButtonPressed();
@@ -382,35 +382,28 @@ TEST_F(LevelTest, TheFinishStripCoversTheFieldOnAWinOnly) {
     ASSERT_NE(level->completeDirt.get(), nullptr);
     EXPECT_EQ(level->completeDirt->widthMultiplier, 0.f) << "it starts after 1.5 s";
     play(1.7f);
-    EXPECT_NEAR(level->completeDirt->widthMultiplier, win ? 29.f : 0.f, 1e-3f) << (win ? "win" : "loss");
+    EXPECT_NEAR(level->completeDirt->widthMultiplier, 29.f, 1e-3f) << (win ? "win" : "loss");
   }
 }
 
-// A big crowd pulls the camera back by its per-pig offset, up to the cap's number of pigs.
-TEST_F(LevelTest, TheCamerasPullBackStopsAtTheCrowdCap) {
-  struct Case {
-    int cap;
-    float pigsWorth;
-  };
+// Once every pig is gathered, the crowd pulls the camera back by its per-pig offset.
+TEST_F(LevelTest, TheCameraPullsBackByThePerPigOffsetTimesTheCrowd) {
   cameraRig_ = true;
-  for (const Case& c : {Case{0, 7}, Case{3, 3}, Case{10, 7}}) {
-    auto settings =
-        std::make_shared<GameplaySettings>(*engine::Assets::load<GameplaySettings>("settings/gameplay_play.json"));
-    settings->cameraPigCollectAdd = Vec3(0, 1, 0);
-    settings->cameraPigCollectMaxPigs = c.cap;
-    GameplayManager::debugLevelOverride = engine::Assets::loadTemplate("levels/play_round.json");
-    startScene(settings);
-    GameplayManager::debugLevelOverride = nullptr;
-    auto* level = StandardLevelLogic::_instance.get();
-    ASSERT_NE(level, nullptr);
-    ASSERT_NE(GameplayManager::mainCameraParent, nullptr);
-    level->StartGameplayButtonPressed();
-    for (int i = 0; i < 7; ++i) leader()->MainPlayerCollectPig(pig(i));
-    ASSERT_TRUE(level->GameplayPhazeIsPaint());
-    play(4.f);
-    const float y = leader()->transform().position().y + settings->cameraOffset.y + c.pigsWorth;
-    EXPECT_NEAR(GameplayManager::mainCameraParent->position().y, y, 0.05f) << "cap " << c.cap;
-  }
+  auto settings =
+      std::make_shared<GameplaySettings>(*engine::Assets::load<GameplaySettings>("settings/gameplay_play.json"));
+  settings->cameraPigCollectAdd = Vec3(0, 1, 0);
+  GameplayManager::debugLevelOverride = engine::Assets::loadTemplate("levels/play_round.json");
+  startScene(settings);
+  GameplayManager::debugLevelOverride = nullptr;
+  auto* level = StandardLevelLogic::_instance.get();
+  ASSERT_NE(level, nullptr);
+  ASSERT_NE(GameplayManager::mainCameraParent, nullptr);
+  level->StartGameplayButtonPressed();
+  for (int i = 0; i < 7; ++i) leader()->MainPlayerCollectPig(pig(i));
+  ASSERT_TRUE(level->GameplayPhazeIsPaint());
+  play(4.f);
+  const float y = leader()->transform().position().y + settings->cameraOffset.y + 7;
+  EXPECT_NEAR(GameplayManager::mainCameraParent->position().y, y, 0.05f);
 }
 
 TEST_F(LevelTest, ATouchHeldThroughTheCountdownDrivesFromWhereItIsWhenInputTurnsOn) {
