@@ -186,6 +186,7 @@ int GlResources::meshFor(const MeshParams& params) {
   g.radius = glm::length(d.boundsMax - d.boundsMin) * 0.5f;
   g.doubleSided = key.kind == MeshKind::Disc || key.kind == MeshKind::Plane || key.kind == MeshKind::Quad;
   meshes.push_back(g);
+  meshData.push_back(std::move(d));
   int id = static_cast<int>(meshes.size()) - 1;
   meshIndex_.emplace(key, id);
   return id;
@@ -261,14 +262,14 @@ void GlResources::uploadDynamic() {
   upload(dynEbo_, GL_ELEMENT_ARRAY_BUFFER, dynIdx_.data(), dynIdx_.size() * sizeof(uint32_t), dynICap_);
 }
 
-void GlResources::drawDynamic(const DynRange& r) {
+void GlResources::drawDynamic(const DynRange& r, const Vec4& emission) {
   glBindVertexArray(dynVao_);
   glVertexAttrib4f(4, 1, 0, 0, 0);
   glVertexAttrib4f(5, 0, 1, 0, 0);
   glVertexAttrib4f(6, 0, 0, 1, 0);
   glVertexAttrib4f(7, 0, 0, 0, 1);
   glVertexAttrib4f(8, 1, 1, 1, 1);
-  glVertexAttrib4f(9, 0, 0, 0, 0);
+  glVertexAttrib4fv(9, &emission[0]);
   glDrawElements(GL_TRIANGLES, r.count, GL_UNSIGNED_INT,
                  reinterpret_cast<const void*>(r.firstIndex * sizeof(uint32_t)));
 }

@@ -69,6 +69,7 @@ class GlResources {
 
   // ---- Meshes ----
   std::vector<GpuMesh> meshes;
+  std::vector<MeshData> meshData;  // the same meshes on the CPU, by id, for merged batches
   // Mesh id for these params (built on first use).
   int meshFor(const MeshParams& params);
   // The mesh of a renderer, remembered on the renderer until its params change.
@@ -91,7 +92,8 @@ class GlResources {
   void clearDynamic();
   DynRange addDynamic(const DynamicVertex* v, size_t nv, const uint32_t* idx, size_t ni);
   void uploadDynamic();
-  void drawDynamic(const DynRange& r);
+  // Draws a range with no instance: identity model, white tint, this emission.
+  void drawDynamic(const DynRange& r, const Vec4& emission = Vec4(0));
 
   // ---- Textures ----
   // The GL texture of a texture store id, sent again when its image changed; a

@@ -98,6 +98,10 @@ struct RenderStats {
 struct RendererOptions {
   int shadowMapSize = 2048;
   int samples = 4;  // multisampling of the frame (1: none); clamped to what the driver offers
+  // Runs of one mesh and draw state with fewer renderers than this are merged on
+  // the CPU into one draw call per state (shadow casters into one); longer runs
+  // are drawn instanced. 1 draws every run instanced.
+  int instancedRunMin = 1000;
 };
 
 class Renderer {

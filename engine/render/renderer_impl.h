@@ -10,6 +10,7 @@
 #include "engine/render/culling.h"
 #include "engine/render/gl_resources.h"
 #include "engine/render/ground_decals.h"
+#include "engine/render/mesh_merge.h"
 #include "engine/render/renderer.h"
 
 namespace engine {
@@ -75,9 +76,15 @@ struct Renderer::Impl {
   std::vector<DrawState> states;
   std::vector<Instance> instances;
   std::vector<std::pair<int, Instance>> casters;
+  struct CasterRun {
+    int mesh;
+    size_t first, count;  // in the shadow instances
+  };
+  std::vector<CasterRun> runs;
   std::vector<PaintItem> paintItems;
   std::vector<Instance> paintInstances;
   std::vector<DynRange> batchRanges;
+  MeshMerger merger;  // this pass's merged runs of small meshes
   std::vector<float> uiVerts;
 
   // ---- The stages of a frame ----
@@ -97,6 +104,7 @@ struct Renderer::Impl {
     size_t blend, paint;  // where the blended and the paint instances start
   };
   InstanceBases sortAndUpload();
+  void mergeShortRuns();
   void drawOpaque(bool maskOn);
   void drawPaint(size_t paintBase);
   void drawBlended(size_t blendBase);

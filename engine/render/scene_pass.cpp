@@ -252,8 +252,36 @@ void Renderer::Impl::addBatches(const FrameView& v) {
   }
 }
 
+// Runs of one state and mesh shorter than the options ask for leave the instanced
+// list for the merged batch of their state.
+void Renderer::Impl::mergeShortRuns() {
+  merger.clear();
+  size_t kept = 0;
+  for (size_t i = 0; i < opaque.size();) {
+    size_t j = i;
+    while (j < opaque.size() && opaque[j].key == opaque[i].key) ++j;
+    if (j - i >= static_cast<size_t>(options.instancedRunMin)) {
+      std::move(opaque.begin() + static_cast<std::ptrdiff_t>(i), opaque.begin() + static_cast<std::ptrdiff_t>(j),
+                opaque.begin() + static_cast<std::ptrdiff_t>(kept));
+      kept += j - i;
+    } else {
+      for (size_t k = i; k < j; ++k) {
+        const OpaqueItem& o = opaque[k];
+        merger.add(static_cast<int>(o.key >> 32), gl.meshes[o.mesh].doubleSided, o.inst, gl.meshData[o.mesh]);
+      }
+    }
+    i = j;
+  }
+  opaque.resize(kept);
+  for (size_t b = 0; b < merger.size(); ++b) {
+    MergedBatch& m = merger.at(b);
+    m.range = gl.addDynamic(m.vertices.data(), m.vertices.size(), m.indices.data(), m.indices.size());
+  }
+}
+
 Renderer::Impl::InstanceBases Renderer::Impl::sortAndUpload() {
   std::sort(opaque.begin(), opaque.end(), [](const OpaqueItem& a, const OpaqueItem& b) { return a.key < b.key; });
+  mergeShortRuns();
   // Opaque batches (distance -1) go first, then blended far to near.
   std::stable_sort(blended.begin(), blended.end(), [](const BlendItem& a, const BlendItem& b) {
     bool ao = a.distance < 0, bo = b.distance < 0;
@@ -292,7 +320,8 @@ void Renderer::Impl::bindState(int si) {
   glUniform2f(gl.u.tiling, s.tiling.x, s.tiling.y);
 }
 
-// Runs of one state and mesh are one instanced draw call; the ground decals lie on them.
+// Runs of one state and mesh are one instanced draw call, merged batches one each;
+// the ground decals lie on them.
 void Renderer::Impl::drawOpaque(bool maskOn) {
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
@@ -309,6 +338,14 @@ void Renderer::Impl::drawOpaque(bool maskOn) {
     ++stats.drawCalls;
     stats.triangles += g.indexCount / 3 * static_cast<int>(j - i);
     i = j;
+  }
+  for (size_t b = 0; b < merger.size(); ++b) {
+    const MergedBatch& m = merger.at(b);
+    bindState(m.state);
+    setCull(!m.doubleSided);
+    gl.drawDynamic(m.range, m.emission);
+    ++stats.drawCalls;
+    stats.triangles += static_cast<int>(m.indices.size() / 3);
   }
   glUniform1i(gl.ud.on, 0);
 }

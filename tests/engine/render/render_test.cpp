@@ -122,6 +122,50 @@ TEST_F(RenderTest, SharedMaterialRecoloursEveryRendererUsingIt) {
   }
 }
 
+// Short runs of meshes are merged into one draw call per state on the CPU; the picture
+// must be the one instanced drawing gives: turned and stretched shapes (normals), a
+// double-sided plane, a glowing ball and tinted copies of one barrel, with shadows.
+TEST_F(RenderTest, MergedMeshesDrawTheSamePictureAsInstancedOnes) {
+  farm::Scene s = farm::build(*world_);
+  MeshRenderer* crate = farm::addMesh(*world_, "Turned", MeshKind::Box, {-2, 1.5f, -1}, {0.9f, 0.5f, 0.3f, 1});
+  crate->transform().setEulerAngles({20, 35, 10});
+  crate->transform().setLocalScale({0.6f, 2.2f, 1.3f});
+  MeshRenderer* sheet = farm::addMesh(*world_, "Sheet", MeshKind::Plane, {3, 2.5f, -3}, {0.4f, 0.6f, 0.9f, 1});
+  sheet->transform().setEulerAngles({70, -30, 0});
+  MeshRenderer* glow = farm::addMesh(*world_, "Glow", MeshKind::Sphere, {0, 1, -5}, {0.3f, 0.3f, 0.3f, 1});
+  glow->material().emission = {0.5f, 0.4f, 0, 1};
+  for (int i = 0; i < 4; ++i)
+    farm::addMesh(*world_, "Barrel", MeshKind::Cylinder, {-6.0f + 2.5f * i, 0.5f, -7}, {0.2f * i, 0.8f, 0.5f, 1});
+
+  Image merged = frame();
+  const int mergedCalls = renderer_->stats().drawCalls;
+  renderer_->uninstall();
+  Image instanced;
+  int instancedCalls = 0;
+  {
+    RendererOptions everyRunInstanced;
+    everyRunInstanced.instancedRunMin = 1;
+    Renderer other(*platform_, everyRunInstanced);
+    other.install(*world_);
+    world_->frame(1.0f / 60);
+    instanced = other.captureFrame();
+    instancedCalls = other.stats().drawCalls;
+  }
+  renderer_->install(*world_);
+
+  // Merged: the shadow casters in one call, the scene in one per sidedness and glow.
+  // Instanced: one per mesh shape, 6 casters and 7 in the scene (with the ground).
+  EXPECT_EQ(mergedCalls, 1 + 3);
+  EXPECT_EQ(instancedCalls, 6 + 7);
+  ASSERT_EQ(merged.rgba.size(), instanced.rgba.size());
+  int worst = 0;
+  for (size_t i = 0; i < merged.rgba.size(); ++i) worst = std::max(worst, std::abs(merged.rgba[i] - instanced.rgba[i]));
+  EXPECT_LE(worst, 2);
+  EXPECT_GT(maxDiff(pixelAt(merged, s.camera->worldToScreenPoint(glow->transform().position())),
+                    toRgb(glow->material().color)),
+            40);
+}
+
 // Adds its quads to the 2D draw list each frame, as the interface does.
 class QuadMaker : public Component {
  public:
