@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -107,12 +108,17 @@ void BM_LevelTenFrame(benchmark::State& state) {
     w.setScenes(build->scenes);
     w.loadSceneNow(1);
     while (Time::time() < kWarmUp) w.frame(kFrame);
+    double calls = 0;
+    int most = 0;
     for (auto _ : state) {
       w.frame(kFrame);
       s.renderer->present();
       s.renderer->captureFrame();  // waits for the GPU to finish the frame
+      calls += s.renderer->stats().drawCalls;
+      most = std::max(most, s.renderer->stats().drawCalls);
     }
-    state.counters["draw_calls"] = s.renderer->stats().drawCalls;
+    state.counters["draw_calls"] = calls / static_cast<double>(state.iterations());
+    state.counters["draw_calls_max"] = most;
     state.counters["renderers"] = s.renderer->stats().meshRenderers;
     state.counters["game_seconds"] = Time::time();
     s.renderer->uninstall();

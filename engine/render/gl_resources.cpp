@@ -257,6 +257,13 @@ DynRange GlResources::addDynamic(const DynamicVertex* v, size_t nv, const uint32
   return r;
 }
 
+void GlResources::extendDynamic(DynRange& r, const DynamicVertex* v, size_t nv, const uint32_t* idx, size_t ni) {
+  const auto offset = static_cast<uint32_t>(dynVerts_.size() - static_cast<size_t>(r.baseVertex));
+  dynVerts_.insert(dynVerts_.end(), v, v + nv);
+  for (size_t i = 0; i < ni; ++i) dynIdx_.push_back(idx[i] + offset);
+  r.count += static_cast<GLsizei>(ni);
+}
+
 void GlResources::uploadDynamic() {
   upload(dynVbo_, GL_ARRAY_BUFFER, dynVerts_.data(), dynVerts_.size() * sizeof(DynamicVertex), dynVCap_);
   upload(dynEbo_, GL_ELEMENT_ARRAY_BUFFER, dynIdx_.data(), dynIdx_.size() * sizeof(uint32_t), dynICap_);

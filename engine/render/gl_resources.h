@@ -91,6 +91,8 @@ class GlResources {
   // buffer written between draws makes some drivers finish the frame so far.
   void clearDynamic();
   DynRange addDynamic(const DynamicVertex* v, size_t nv, const uint32_t* idx, size_t ni);
+  // Adds triangles to r, the range added last.
+  void extendDynamic(DynRange& r, const DynamicVertex* v, size_t nv, const uint32_t* idx, size_t ni);
   void uploadDynamic();
   // Draws a range with no instance: identity model, white tint, this emission.
   void drawDynamic(const DynRange& r, const Vec4& emission = Vec4(0));

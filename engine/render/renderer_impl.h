@@ -105,6 +105,7 @@ struct Renderer::Impl {
   };
   InstanceBases sortAndUpload();
   void mergeShortRuns();
+  void sendBatchesInDrawingOrder();
   void drawOpaque(bool maskOn);
   void drawPaint(size_t paintBase);
   void drawBlended(size_t blendBase);

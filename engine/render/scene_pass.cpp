@@ -235,13 +235,12 @@ void Renderer::Impl::gatherPaint(const FrameView& v) {
   }
 }
 
-// The sink's batches go into the streamed buffers and the far-to-near list.
+// The sink's batches go into the far-to-near list (and into the streamed buffers once sorted).
 void Renderer::Impl::addBatches(const FrameView& v) {
   batchRanges.assign(sink.size(), DynRange{});
   for (size_t i = 0; i < sink.size(); ++i) {
     GeometryBatch& b = sink.at(i);
     if (b.indices.empty()) continue;
-    batchRanges[i] = gl.addDynamic(b.vertices.data(), b.vertices.size(), b.indices.data(), b.indices.size());
     if (!b.hasSortPoint) {
       Vec3 sum(0);
       for (auto& vx : b.vertices) sum += vx.position;
@@ -279,6 +278,31 @@ void Renderer::Impl::mergeShortRuns() {
   }
 }
 
+// Batches go into the streamed buffers in the order they are drawn; a batch that
+// looks like the one drawn just before it joins that one's draw call (triangles of
+// one call are drawn in order, so blending comes out the same).
+void Renderer::Impl::sendBatchesInDrawingOrder() {
+  auto sameLook = [](const GeometryBatch& a, const GeometryBatch& b) {
+    return a.texture == b.texture && a.blend == b.blend && a.lit == b.lit && a.depthWrite == b.depthWrite &&
+           a.specular == b.specular && a.shininess == b.shininess && a.groundDecal == b.groundDecal &&
+           a.clip == b.clip;
+  };
+  int lead = -1;  // the batch whose draw call the next one may join
+  for (const BlendItem& item : blended) {
+    if (item.mesh >= 0) {
+      lead = -1;
+      continue;
+    }
+    const GeometryBatch& b = sink.at(item.batch);
+    if (lead >= 0 && sameLook(sink.at(lead), b)) {
+      gl.extendDynamic(batchRanges[lead], b.vertices.data(), b.vertices.size(), b.indices.data(), b.indices.size());
+    } else {
+      batchRanges[item.batch] = gl.addDynamic(b.vertices.data(), b.vertices.size(), b.indices.data(), b.indices.size());
+      lead = item.batch;
+    }
+  }
+}
+
 Renderer::Impl::InstanceBases Renderer::Impl::sortAndUpload() {
   std::sort(opaque.begin(), opaque.end(), [](const OpaqueItem& a, const OpaqueItem& b) { return a.key < b.key; });
   mergeShortRuns();
@@ -288,6 +312,7 @@ Renderer::Impl::InstanceBases Renderer::Impl::sortAndUpload() {
     if (ao != bo) return ao;
     return a.distance > b.distance;
   });
+  sendBatchesInDrawingOrder();
   instances.clear();
   for (auto& o : opaque) instances.push_back(o.inst);
   InstanceBases bases{instances.size(), 0};
@@ -399,6 +424,8 @@ void Renderer::Impl::drawBlended(size_t blendBase) {
       glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, 1);
       stats.triangles += g.indexCount / 3;
     } else {
+      const DynRange& range = batchRanges[b.batch];
+      if (range.count == 0) continue;  // drawn with the batch before it
       const GeometryBatch& gb = sink.at(b.batch);
       setBlend(gb.blend);
       glDepthMask(gb.depthWrite ? GL_TRUE : GL_FALSE);
@@ -412,9 +439,9 @@ void Renderer::Impl::drawBlended(size_t blendBase) {
       glUniform2f(gl.u.tiling, 1, 1);
       glUniform1i(gl.ud.geometry, gb.groundDecal ? 1 : 0);
       if (gb.groundDecal) glUniform4fv(gl.ud.clip, 1, &gb.clip[0]);
-      gl.drawDynamic(batchRanges[b.batch]);
+      gl.drawDynamic(range);
       glUniform1i(gl.ud.geometry, 0);
-      stats.triangles += static_cast<int>(gb.indices.size() / 3);
+      stats.triangles += range.count / 3;
     }
     ++stats.drawCalls;
   }
