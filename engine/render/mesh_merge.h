@@ -12,6 +12,16 @@
 
 namespace engine {
 
+// Everything that splits a draw call besides the mesh.
+struct DrawState {
+  int texture = 0;
+  bool unlit = false;
+  bool receiveShadows = true;
+  float specular = 0, shininess = 32;
+  Vec2 tiling{1};
+  bool operator==(const DrawState&) const = default;
+};
+
 struct MergedBatch {
   int state = 0;  // the scene pass's draw state index
   bool doubleSided = false;

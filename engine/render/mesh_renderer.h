@@ -72,6 +72,7 @@ class MeshRenderer : public Component {
     unsigned renderer = 0;  // which renderer the mesh id belongs to
     uint64_t transformVersion = ~0ull;
     Mat4 model{1};
+    uint64_t baked = 0;  // the renderer's stamp for the frames a baked batch draws this one
   } drawCache;
 
  private:

@@ -133,6 +133,9 @@ void Renderer::Impl::drawScene() {
   gl.uploadMask(decals);
   stats.decalRebuilds = decals.rebuilds() - 1;
 
+  baked.update(gl, gl.serial());
+  stats.staticBakes = baked.bakes();
+
   Light* l = Light::main();
   if (l && !l->isActiveAndEnabled()) l = nullptr;
   const Camera* mainCam = shadowCamera();

@@ -93,6 +93,7 @@ struct RenderStats {
   int particles = 0;           // billboards drawn (all cameras)
   int liveLineSegments = 0;    // strip segments drawn as geometry (all cameras)
   uint64_t decalRebuilds = 0;  // times the ground decal mask was rebuilt since the renderer started
+  uint64_t staticBakes = 0;    // times the static batches were baked since the renderer started
 };
 
 struct RendererOptions {

@@ -12,18 +12,9 @@
 #include "engine/render/ground_decals.h"
 #include "engine/render/mesh_merge.h"
 #include "engine/render/renderer.h"
+#include "engine/render/static_batches.h"
 
 namespace engine {
-
-// Everything that splits a draw call besides the mesh.
-struct DrawState {
-  int texture = 0;
-  bool unlit = false;
-  bool receiveShadows = true;
-  float specular = 0, shininess = 32;
-  Vec2 tiling{1};
-  bool operator==(const DrawState&) const = default;
-};
 
 struct OpaqueItem {
   uint64_t key;  // state index above, mesh id below: sorting groups instances of one draw call
@@ -84,7 +75,8 @@ struct Renderer::Impl {
   std::vector<PaintItem> paintItems;
   std::vector<Instance> paintInstances;
   std::vector<DynRange> batchRanges;
-  MeshMerger merger;  // this pass's merged runs of small meshes
+  MeshMerger merger;    // this pass's merged runs of small meshes
+  StaticBatches baked;  // renderers that stay put, drawn from GPU buffers
   std::vector<float> uiVerts;
 
   // ---- The stages of a frame ----
@@ -106,7 +98,7 @@ struct Renderer::Impl {
   InstanceBases sortAndUpload();
   void mergeShortRuns();
   void sendBatchesInDrawingOrder();
-  void drawOpaque(bool maskOn);
+  void drawOpaque(bool maskOn, int cullingMask);
   void drawPaint(size_t paintBase);
   void drawBlended(size_t blendBase);
 

@@ -123,7 +123,7 @@ void Renderer::Impl::drawCamera(const Camera& cam, int width, int height, bool m
   boundState = -1;
   cullOn = false;
   glDisable(GL_CULL_FACE);
-  drawOpaque(maskOn);
+  drawOpaque(maskOn, v.cullingMask);
   drawPaint(bases.paint);
   drawBlended(bases.blend);
   glDisable(GL_BLEND);
@@ -144,7 +144,7 @@ void Renderer::Impl::gatherMeshes(const FrameView& v, const Plane planes[6]) {
   blended.clear();
   states.clear();
   for (MeshRenderer* r : MeshRenderer::all()) {
-    if (!r->isActiveAndEnabled() || !onLayer(v.cullingMask, r->gameObject().layer)) continue;
+    if (!r->isActiveAndEnabled() || !onLayer(v.cullingMask, r->gameObject().layer) || baked.holds(*r)) continue;
     int mesh = gl.meshOf(*r);
     const Mat4& model = GlResources::modelOf(*r);
     const GpuMesh& g = gl.meshes[mesh];
@@ -347,7 +347,7 @@ void Renderer::Impl::bindState(int si) {
 
 // Runs of one state and mesh are one instanced draw call, merged batches one each;
 // the ground decals lie on them.
-void Renderer::Impl::drawOpaque(bool maskOn) {
+void Renderer::Impl::drawOpaque(bool maskOn, int cullingMask) {
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
   glUniform1i(gl.ud.on, maskOn ? 1 : 0);
@@ -371,6 +371,15 @@ void Renderer::Impl::drawOpaque(bool maskOn) {
     gl.drawDynamic(m.range, m.emission);
     ++stats.drawCalls;
     stats.triangles += static_cast<int>(m.indices.size() / 3);
+  }
+  for (const BakedBatch& b : baked.scene()) {
+    if (!onLayer(cullingMask, b.layer)) continue;
+    bindState(stateIndex(b.state));
+    setCull(!b.doubleSided);
+    gl.drawBaked(b.range, b.emission);
+    ++stats.drawCalls;
+    stats.triangles += b.range.count / 3;
+    stats.meshRenderers += b.renderers;
   }
   glUniform1i(gl.ud.on, 0);
 }

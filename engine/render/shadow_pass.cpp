@@ -14,7 +14,7 @@ void Renderer::Impl::drawShadows(const Camera& mainCam, const Light& l) {
   frustumPlanes(light.viewProj, planes);
   casters.clear();
   for (MeshRenderer* r : MeshRenderer::all()) {
-    if (!r->castShadows || !r->isActiveAndEnabled()) continue;
+    if (!r->castShadows || !r->isActiveAndEnabled() || baked.holds(*r)) continue;
     const Material& mat = r->drawnMaterial();
     if (mat.transparent || mat.unlit) continue;
     int mesh = gl.meshOf(*r);
@@ -64,6 +64,10 @@ void Renderer::Impl::drawShadows(const Camera& mainCam, const Light& l) {
   }
   if (merger.size()) {
     gl.drawDynamic(merger.at(0).range);
+    ++stats.drawCalls;
+  }
+  if (baked.shadowCasters().count > 0) {
+    gl.drawBaked(baked.shadowCasters());
     ++stats.drawCalls;
   }
   glDisable(GL_POLYGON_OFFSET_FILL);

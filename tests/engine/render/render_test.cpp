@@ -36,6 +36,12 @@ Rgb toRgb(const Color& c) {
   return {static_cast<int>(c.r * 255 + 0.5f), static_cast<int>(c.g * 255 + 0.5f), static_cast<int>(c.b * 255 + 0.5f)};
 }
 
+int worstDiff(const Image& a, const Image& b) {
+  int worst = 0;
+  for (size_t i = 0; i < a.rgba.size(); ++i) worst = std::max(worst, std::abs(a.rgba[i] - b.rgba[i]));
+  return worst;
+}
+
 class RenderTest : public OffscreenTest {
  protected:
   Image frame() {
@@ -158,12 +164,50 @@ TEST_F(RenderTest, MergedMeshesDrawTheSamePictureAsInstancedOnes) {
   EXPECT_EQ(mergedCalls, 1 + 3);
   EXPECT_EQ(instancedCalls, 6 + 7);
   ASSERT_EQ(merged.rgba.size(), instanced.rgba.size());
-  int worst = 0;
-  for (size_t i = 0; i < merged.rgba.size(); ++i) worst = std::max(worst, std::abs(merged.rgba[i] - instanced.rgba[i]));
-  EXPECT_LE(worst, 2);
+  EXPECT_LE(worstDiff(merged, instanced), 2);
   EXPECT_GT(maxDiff(pixelAt(merged, s.camera->worldToScreenPoint(glow->transform().position())),
                     toRgb(glow->material().color)),
             40);
+}
+
+// Renderers that stay put are baked into buffers on the GPU after a while; one that
+// then moves, recolours or switches off leaves the bake and is drawn as it is now.
+TEST_F(RenderTest, StillRenderersAreBakedAndLeaveTheBakeWhenTheyChange) {
+  farm::Scene s = farm::build(*world_);
+  const Image fresh = frame();
+  const uint64_t bakes = renderer_->stats().staticBakes;
+  for (int i = 0; i < 60; ++i) frame();
+  const Image settled = frame();
+  EXPECT_EQ(renderer_->stats().staticBakes, bakes + 1);
+  EXPECT_EQ(renderer_->stats().drawCalls, 1 + 2);  // the casters; the props, and the double-sided ground
+  EXPECT_EQ(renderer_->stats().meshRenderers, 7);
+  EXPECT_LE(worstDiff(fresh, settled), 2);
+
+  // Each change on its own frame: the one renderer leaves, the picture follows.
+  MeshRenderer* ball = s.props[1];
+  const Vec3 from = ball->transform().position(), to = from + Vec3(0, 0, -4);
+  ball->transform().setPosition(to);
+  Image changed = frame();
+  EXPECT_EQ(renderer_->stats().staticBakes, bakes + 2);
+  const Rgb yellow = toRgb(ball->material().color);
+  EXPECT_GT(maxDiff(pixelAt(changed, s.camera->worldToScreenPoint(from + Vec3(0, 0.9f, 0))), yellow), 60);
+  EXPECT_LT(maxDiff(pixelAt(changed, s.camera->worldToScreenPoint(to)), yellow), 60);
+
+  s.props[0]->material().color = {0.1f, 0.2f, 1.0f, 1};
+  changed = frame();
+  EXPECT_EQ(renderer_->stats().staticBakes, bakes + 3);
+  const Rgb crate = pixelAt(changed, s.camera->worldToScreenPoint(s.props[0]->transform().position()));
+  EXPECT_GT(crate.b, crate.r + 60);
+
+  s.props[2]->gameObject().setActive(false);
+  changed = frame();
+  EXPECT_EQ(renderer_->stats().staticBakes, bakes + 4);
+  const Vec3 bale = s.camera->worldToScreenPoint(s.props[2]->transform().position());
+  EXPECT_GT(maxDiff(pixelAt(changed, bale), pixelAt(settled, bale)), 40);
+
+  // Left for good: standing still again does not bring the ball back into the bake.
+  for (int i = 0; i < 60; ++i) frame();
+  EXPECT_EQ(renderer_->stats().staticBakes, bakes + 4);
 }
 
 // Adds its quads to the 2D draw list each frame, as the interface does.
