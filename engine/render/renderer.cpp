@@ -104,7 +104,7 @@ void Renderer::drawOverlay() { impl_->drawOverlay(); }
 void Renderer::setFrameHook(std::function<void()> hook) { impl_->frameHook = std::move(hook); }
 
 void Renderer::present() {
-  drawOverlay();
+  impl_->copyToWindow();
   impl_->platform.swap();
 }
 

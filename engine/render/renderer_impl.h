@@ -85,6 +85,7 @@ struct Renderer::Impl {
   void setFrameUniforms(const Light* light, bool maskOn);                  // scene_pass.cpp
   void drawCamera(const Camera& cam, int width, int height, bool maskOn);  // scene_pass.cpp
   void drawOverlay();                                                      // overlay_pass.cpp
+  void copyToWindow();                                                     // overlay_pass.cpp
 
   // ---- Parts of a camera's scene pass (scene_pass.cpp) ----
   int stateIndex(const DrawState& s);

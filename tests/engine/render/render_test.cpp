@@ -252,6 +252,21 @@ TEST_F(RenderTest, DrawListQuadsLandOnTheirPixelsOverThe3D) {
   EXPECT_EQ(maxDiff(pixel(img, 320, 520), {255, 0, 255}), 0);
 }
 
+// The window gets the frame as drawn: presenting copies it and does not lay the
+// interface over it a second time (a see-through panel would darken).
+TEST_F(RenderTest, PresentingDoesNotDrawTheInterfaceAgain) {
+  farm::build(*world_);
+  auto* maker = world_->create("UI")->addComponent<QuadMaker>();
+  Quad2D q;
+  q.min = {100, 100};
+  q.max = {300, 300};
+  q.color = {0, 0, 0, 0.5f};
+  maker->quads.push_back(q);
+  const Image drawn = frame();
+  renderer_->present();
+  EXPECT_EQ(worstDiff(drawn, renderer_->captureFrame()), 0);
+}
+
 TEST_F(RenderTest, CullingMaskAndDepthOnlyCameraDrawOver) {
   farm::Scene s = farm::build(*world_);
   MeshRenderer* shopItem = farm::addMesh(*world_, "Shop Item", MeshKind::Box, {0, 1, -6}, {1, 0.1f, 0.1f, 1});
