@@ -128,7 +128,6 @@ void BM_LevelTenFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_LevelTenFrame)
     ->Arg(1)
-    ->Arg(16)
     ->Arg(RendererOptions{}.instancedRunMin)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(300);

@@ -102,7 +102,7 @@ struct RendererOptions {
   // Runs of one mesh and draw state with fewer renderers than this are merged on
   // the CPU into one draw call per state (shadow casters into one); longer runs
   // are drawn instanced. 1 draws every run instanced.
-  int instancedRunMin = 1000;
+  int instancedRunMin = 256;
 };
 
 class Renderer {
