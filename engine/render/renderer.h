@@ -1,9 +1,13 @@
 #pragma once
 // The OpenGL 3.3 renderer. Installed on a World it draws every frame: each
-// enabled camera by depth (opaque meshes state-sorted and instanced, then
-// blended geometry back to front, with one directional light, soft shadows,
-// ambient light and linear fog), then the 2D draw list over the 3D. Nothing is
-// drawn in runs that install no renderer.
+// enabled camera by depth (opaque meshes state-sorted, then blended geometry
+// back to front, with one directional light, soft shadows, ambient light and
+// linear fog), then the 2D draw list over the 3D. Nothing is drawn in runs that
+// install no renderer.
+//
+// Few draw calls: renderers that stay put are baked into buffers on the GPU
+// (one call per look); of the rest, long runs of one mesh are instanced and
+// short runs merged into one call per look; the shadow map likewise.
 //
 // Other systems add geometry through draw passes: a pass is called once per
 // camera and fills a GeometrySink with world-space triangles (particles,
