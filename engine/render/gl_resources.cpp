@@ -264,9 +264,9 @@ DynRange GlResources::addDynamic(const DynamicVertex* v, size_t nv, const uint32
 }
 
 void GlResources::extendDynamic(DynRange& r, const DynamicVertex* v, size_t nv, const uint32_t* idx, size_t ni) {
-  const auto offset = static_cast<uint32_t>(dynVerts_.size() - static_cast<size_t>(r.baseVertex));
+  const auto base = static_cast<uint32_t>(dynVerts_.size());
   dynVerts_.insert(dynVerts_.end(), v, v + nv);
-  for (size_t i = 0; i < ni; ++i) dynIdx_.push_back(idx[i] + offset);
+  for (size_t i = 0; i < ni; ++i) dynIdx_.push_back(idx[i] + base);
   r.count += static_cast<GLsizei>(ni);
 }
 

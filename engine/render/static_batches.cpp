@@ -88,9 +88,11 @@ void StaticBatches::bake(GlResources& gl) {
   std::vector<DynamicVertex> vertices;
   std::vector<uint32_t> indices;
   auto send = [&](BakedBatch& b) {
-    b.range = {indices.size(), static_cast<GLsizei>(b.indices.size()), static_cast<GLint>(vertices.size())};
+    // Indices are stored offset to the batch's vertices: OpenGL ES 3.0 has no base-vertex draw.
+    b.range = {indices.size(), static_cast<GLsizei>(b.indices.size())};
+    const auto base = static_cast<uint32_t>(vertices.size());
     vertices.insert(vertices.end(), b.vertices.begin(), b.vertices.end());
-    indices.insert(indices.end(), b.indices.begin(), b.indices.end());
+    for (uint32_t k : b.indices) indices.push_back(base + k);
     b.vertices = {};
     b.indices = {};
   };
