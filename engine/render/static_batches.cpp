@@ -1,7 +1,6 @@
 #include "engine/render/static_batches.h"
 
 #include <algorithm>
-#include <tuple>
 
 #include "engine/render/mesh_renderer.h"
 
@@ -30,6 +29,12 @@ void StaticBatches::update(GlResources& gl, unsigned serial) {
     const Look now = lookOf(gl, *r);
     auto [it, fresh] = entries_.try_emplace(r);
     Entry& e = it->second;
+    if (!fresh && e.id != r->drawCache.watched) {  // a new renderer where a gone one lived
+      changed = changed || e.baked();
+      e = Entry{};
+      fresh = true;
+    }
+    if (fresh) e.id = r->drawCache.watched = (uint64_t{serial} << 40) | ++nextId_;
     if (fresh || !(e.look == now)) {
       if (!fresh && e.baked()) {
         e.moved = true;
@@ -59,12 +64,13 @@ bool StaticBatches::holds(const MeshRenderer& r) const { return stamp_ != 0 && r
 // Builds every baked batch again and sends them in one buffer pair.
 void StaticBatches::bake(GlResources& gl) {
   ++bakes_;
-  std::vector<const Look*> looks;
+  std::vector<const Entry*> baked;
   for (const auto& [r, e] : entries_)
-    if (e.baked()) looks.push_back(&e.look);
+    if (e.baked()) baked.push_back(&e);
   // A fixed order, so that runs of one scene draw alike.
-  auto order = [](const Look* l) { return std::tuple(l->mesh, l->model[3].x, l->model[3].z, l->model[3].y); };
-  std::sort(looks.begin(), looks.end(), [&](const Look* a, const Look* b) { return order(a) < order(b); });
+  std::sort(baked.begin(), baked.end(), [](const Entry* a, const Entry* b) { return a->id < b->id; });
+  std::vector<const Look*> looks;
+  for (const Entry* e : baked) looks.push_back(&e->look);
 
   scene_.clear();
   BakedBatch casters;

@@ -58,6 +58,7 @@ class StaticBatches {
     int unchanged = 0;   // frames in a row
     bool moved = false;  // changed after being baked: never baked again
     uint64_t seen = 0;
+    uint64_t id = 0;  // in order of first sight, so bakes do not depend on addresses
     bool baked() const { return !moved && !look.transparent && unchanged >= kSettleFrames; }
   };
   static Look lookOf(GlResources& gl, MeshRenderer& r);
@@ -66,7 +67,7 @@ class StaticBatches {
   std::unordered_map<const MeshRenderer*, Entry> entries_;
   std::vector<BakedBatch> scene_;
   DynRange shadow_;
-  uint64_t frame_ = 0, stamp_ = 0, bakes_ = 0;
+  uint64_t frame_ = 0, stamp_ = 0, bakes_ = 0, nextId_ = 0;
 };
 
 }  // namespace engine
