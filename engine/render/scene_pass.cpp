@@ -284,8 +284,7 @@ void Renderer::Impl::mergeShortRuns() {
 void Renderer::Impl::sendBatchesInDrawingOrder() {
   auto sameLook = [](const GeometryBatch& a, const GeometryBatch& b) {
     return a.texture == b.texture && a.blend == b.blend && a.lit == b.lit && a.depthWrite == b.depthWrite &&
-           a.specular == b.specular && a.shininess == b.shininess && a.groundDecal == b.groundDecal &&
-           a.clip == b.clip;
+           a.specular == b.specular && a.shininess == b.shininess && a.groundDecal == b.groundDecal && a.clip == b.clip;
   };
   int lead = -1;  // the batch whose draw call the next one may join
   for (const BlendItem& item : blended) {
