@@ -70,10 +70,10 @@ GlResources::~GlResources() {
   }
   for (auto& t : textures_)
     if (t.tex) glDeleteTextures(1, &t.tex);
-  GLuint buffers[] = {instanceVbo, shadowInstanceVbo, dynVbo_, dynEbo_, uiVbo};
-  glDeleteBuffers(5, buffers);
-  GLuint vaos[] = {dynVao_, uiVao};
-  glDeleteVertexArrays(2, vaos);
+  GLuint buffers[] = {instanceVbo, shadowInstanceVbo, dynVbo_, dynEbo_, bakedVbo_, bakedEbo_, uiVbo};
+  glDeleteBuffers(7, buffers);
+  GLuint vaos[] = {dynVao_, bakedVao_, uiVao};
+  glDeleteVertexArrays(3, vaos);
   GLuint fbos[] = {shadowFbo, frameFbo, resolveFbo};
   glDeleteFramebuffers(resolveFbo != frameFbo ? 3 : 2, fbos);
   GLuint texs[] = {shadowTex, frameColor, maskTex};
@@ -113,17 +113,15 @@ void GlResources::makePrograms() {
   glUniform1i(uiTex, 0);
 }
 
-void GlResources::makeBuffers() {
-  glGenBuffers(1, &instanceVbo);
-  glGenBuffers(1, &shadowInstanceVbo);
-
-  // Geometry batches: vertex colour at 3, instance attributes left at constants.
-  glGenVertexArrays(1, &dynVao_);
-  glGenBuffers(1, &dynVbo_);
-  glGenBuffers(1, &dynEbo_);
-  glBindVertexArray(dynVao_);
-  glBindBuffer(GL_ARRAY_BUFFER, dynVbo_);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, dynEbo_);
+// Geometry in world space (batches, merged meshes): vertex colour at 3, instance
+// attributes left at constants.
+void GlResources::makeGeometryVao(GLuint& vao, GLuint& vbo, GLuint& ebo) {
+  glGenVertexArrays(1, &vao);
+  glGenBuffers(1, &vbo);
+  glGenBuffers(1, &ebo);
+  glBindVertexArray(vao);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo);
   const GLsizei ds = sizeof(DynamicVertex);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, ds, reinterpret_cast<const void*>(offsetof(DynamicVertex, position)));
@@ -133,6 +131,14 @@ void GlResources::makeBuffers() {
   glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, ds, reinterpret_cast<const void*>(offsetof(DynamicVertex, uv)));
   glEnableVertexAttribArray(3);
   glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, ds, reinterpret_cast<const void*>(offsetof(DynamicVertex, color)));
+}
+
+void GlResources::makeBuffers() {
+  glGenBuffers(1, &instanceVbo);
+  glGenBuffers(1, &shadowInstanceVbo);
+
+  makeGeometryVao(dynVao_, dynVbo_, dynEbo_);
+  makeGeometryVao(bakedVao_, bakedVbo_, bakedEbo_);
 
   // Interface quads: position, uv, colour.
   glGenVertexArrays(1, &uiVao);
@@ -186,6 +192,7 @@ int GlResources::meshFor(const MeshParams& params) {
   g.radius = glm::length(d.boundsMax - d.boundsMin) * 0.5f;
   g.doubleSided = key.kind == MeshKind::Disc || key.kind == MeshKind::Plane || key.kind == MeshKind::Quad;
   meshes.push_back(g);
+  meshData.push_back(std::move(d));
   int id = static_cast<int>(meshes.size()) - 1;
   meshIndex_.emplace(key, id);
   return id;
@@ -256,19 +263,41 @@ DynRange GlResources::addDynamic(const DynamicVertex* v, size_t nv, const uint32
   return r;
 }
 
+void GlResources::extendDynamic(DynRange& r, const DynamicVertex* v, size_t nv, const uint32_t* idx, size_t ni) {
+  const auto base = static_cast<uint32_t>(dynVerts_.size());
+  dynVerts_.insert(dynVerts_.end(), v, v + nv);
+  for (size_t i = 0; i < ni; ++i) dynIdx_.push_back(idx[i] + base);
+  r.count += static_cast<GLsizei>(ni);
+}
+
 void GlResources::uploadDynamic() {
+  // The index buffer binding belongs to the bound vertex array: bind the one it is for.
+  glBindVertexArray(dynVao_);
   upload(dynVbo_, GL_ARRAY_BUFFER, dynVerts_.data(), dynVerts_.size() * sizeof(DynamicVertex), dynVCap_);
   upload(dynEbo_, GL_ELEMENT_ARRAY_BUFFER, dynIdx_.data(), dynIdx_.size() * sizeof(uint32_t), dynICap_);
 }
 
-void GlResources::drawDynamic(const DynRange& r) {
-  glBindVertexArray(dynVao_);
+void GlResources::drawDynamic(const DynRange& r, const Vec4& emission) { drawRange(dynVao_, r, emission); }
+
+void GlResources::uploadBaked(const std::vector<DynamicVertex>& v, const std::vector<uint32_t>& idx) {
+  glBindVertexArray(bakedVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, bakedVbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(DynamicVertex)), v.data(), GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, bakedEbo_);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(),
+               GL_STATIC_DRAW);
+}
+
+void GlResources::drawBaked(const DynRange& r, const Vec4& emission) { drawRange(bakedVao_, r, emission); }
+
+void GlResources::drawRange(GLuint vao, const DynRange& r, const Vec4& emission) {
+  glBindVertexArray(vao);
   glVertexAttrib4f(4, 1, 0, 0, 0);
   glVertexAttrib4f(5, 0, 1, 0, 0);
   glVertexAttrib4f(6, 0, 0, 1, 0);
   glVertexAttrib4f(7, 0, 0, 0, 1);
   glVertexAttrib4f(8, 1, 1, 1, 1);
-  glVertexAttrib4f(9, 0, 0, 0, 0);
+  glVertexAttrib4fv(9, &emission[0]);
   glDrawElements(GL_TRIANGLES, r.count, GL_UNSIGNED_INT,
                  reinterpret_cast<const void*>(r.firstIndex * sizeof(uint32_t)));
 }

@@ -59,6 +59,7 @@ class GlResources {
   GlResources(unsigned serial, int shadowMapSize);
   ~GlResources();
   GlResources(const GlResources&) = delete;
+  unsigned serial() const { return serial_; }
   GlResources& operator=(const GlResources&) = delete;
 
   // ---- Programs ----
@@ -69,6 +70,7 @@ class GlResources {
 
   // ---- Meshes ----
   std::vector<GpuMesh> meshes;
+  std::vector<MeshData> meshData;  // the same meshes on the CPU, by id, for merged batches
   // Mesh id for these params (built on first use).
   int meshFor(const MeshParams& params);
   // The mesh of a renderer, remembered on the renderer until its params change.
@@ -90,8 +92,15 @@ class GlResources {
   // buffer written between draws makes some drivers finish the frame so far.
   void clearDynamic();
   DynRange addDynamic(const DynamicVertex* v, size_t nv, const uint32_t* idx, size_t ni);
+  // Adds triangles to r, the range added last.
+  void extendDynamic(DynRange& r, const DynamicVertex* v, size_t nv, const uint32_t* idx, size_t ni);
   void uploadDynamic();
-  void drawDynamic(const DynRange& r);
+  // Draws a range with no instance: identity model, white tint, this emission.
+  void drawDynamic(const DynRange& r, const Vec4& emission = Vec4(0));
+
+  // Baked world-space triangles (geometry that stays put): sent only when they change.
+  void uploadBaked(const std::vector<DynamicVertex>& v, const std::vector<uint32_t>& idx);
+  void drawBaked(const DynRange& r, const Vec4& emission = Vec4(0));
 
   // ---- Textures ----
   // The GL texture of a texture store id, sent again when its image changed; a
@@ -121,10 +130,13 @@ class GlResources {
   void makePrograms();
   void makeBuffers();
   void setupInstanceAttribs(GLuint vao);
+  void makeGeometryVao(GLuint& vao, GLuint& vbo, GLuint& ebo);
+  void drawRange(GLuint vao, const DynRange& r, const Vec4& emission);
 
   unsigned serial_;
   std::unordered_map<MeshParams, int, MeshParamsHash> meshIndex_;
   GLuint dynVao_ = 0, dynVbo_ = 0, dynEbo_ = 0;
+  GLuint bakedVao_ = 0, bakedVbo_ = 0, bakedEbo_ = 0;
   size_t dynVCap_ = 0, dynICap_ = 0;
   std::vector<DynamicVertex> dynVerts_;
   std::vector<uint32_t> dynIdx_;

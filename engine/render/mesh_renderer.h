@@ -72,6 +72,8 @@ class MeshRenderer : public Component {
     unsigned renderer = 0;  // which renderer the mesh id belongs to
     uint64_t transformVersion = ~0ull;
     Mat4 model{1};
+    uint64_t baked = 0;    // the renderer's stamp for the frames a baked batch draws this one
+    uint64_t watched = 0;  // which of the renderer's records follows this one (0: none yet)
   } drawCache;
 
  private:

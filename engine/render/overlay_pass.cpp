@@ -63,7 +63,13 @@ void Renderer::Impl::drawOverlay() {
     glBindFramebuffer(GL_FRAMEBUFFER, gl.frameFbo);
     glViewport(0, 0, W, H);
   }
-  // Copy the resolved frame to the window.
+  copyToWindow();
+}
+
+// The frame as drawn, resolved, onto the window.
+void Renderer::Impl::copyToWindow() {
+  if (!gl.frameFbo) return;
+  const int W = gl.frameW, H = gl.frameH;
   glBindFramebuffer(GL_READ_FRAMEBUFFER, gl.resolveFrame());
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   int dw = platform.drawableWidth(), dh = platform.drawableHeight();

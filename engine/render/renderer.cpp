@@ -104,7 +104,7 @@ void Renderer::drawOverlay() { impl_->drawOverlay(); }
 void Renderer::setFrameHook(std::function<void()> hook) { impl_->frameHook = std::move(hook); }
 
 void Renderer::present() {
-  drawOverlay();
+  impl_->copyToWindow();
   impl_->platform.swap();
 }
 
@@ -132,6 +132,9 @@ void Renderer::Impl::drawScene() {
   decals.update();
   gl.uploadMask(decals);
   stats.decalRebuilds = decals.rebuilds() - 1;
+
+  baked.update(gl, gl.serial());
+  stats.staticBakes = baked.bakes();
 
   Light* l = Light::main();
   if (l && !l->isActiveAndEnabled()) l = nullptr;

@@ -1,9 +1,13 @@
 #pragma once
 // The OpenGL 3.3 renderer. Installed on a World it draws every frame: each
-// enabled camera by depth (opaque meshes state-sorted and instanced, then
-// blended geometry back to front, with one directional light, soft shadows,
-// ambient light and linear fog), then the 2D draw list over the 3D. Nothing is
-// drawn in runs that install no renderer.
+// enabled camera by depth (opaque meshes state-sorted, then blended geometry
+// back to front, with one directional light, soft shadows, ambient light and
+// linear fog), then the 2D draw list over the 3D. Nothing is drawn in runs that
+// install no renderer.
+//
+// Few draw calls: renderers that stay put are baked into buffers on the GPU
+// (one call per look); of the rest, long runs of one mesh are instanced and
+// short runs merged into one call per look; the shadow map likewise.
 //
 // Other systems add geometry through draw passes: a pass is called once per
 // camera and fills a GeometrySink with world-space triangles (particles,
@@ -93,11 +97,16 @@ struct RenderStats {
   int particles = 0;           // billboards drawn (all cameras)
   int liveLineSegments = 0;    // strip segments drawn as geometry (all cameras)
   uint64_t decalRebuilds = 0;  // times the ground decal mask was rebuilt since the renderer started
+  uint64_t staticBakes = 0;    // times the static batches were baked since the renderer started
 };
 
 struct RendererOptions {
   int shadowMapSize = 2048;
   int samples = 4;  // multisampling of the frame (1: none); clamped to what the driver offers
+  // Runs of one mesh and draw state with fewer renderers than this are merged on
+  // the CPU into one draw call per state (shadow casters into one); longer runs
+  // are drawn instanced. 1 draws every run instanced.
+  int instancedRunMin = 256;
 };
 
 class Renderer {

@@ -10,19 +10,11 @@
 #include "engine/render/culling.h"
 #include "engine/render/gl_resources.h"
 #include "engine/render/ground_decals.h"
+#include "engine/render/mesh_merge.h"
 #include "engine/render/renderer.h"
+#include "engine/render/static_batches.h"
 
 namespace engine {
-
-// Everything that splits a draw call besides the mesh.
-struct DrawState {
-  int texture = 0;
-  bool unlit = false;
-  bool receiveShadows = true;
-  float specular = 0, shininess = 32;
-  Vec2 tiling{1};
-  bool operator==(const DrawState&) const = default;
-};
 
 struct OpaqueItem {
   uint64_t key;  // state index above, mesh id below: sorting groups instances of one draw call
@@ -75,9 +67,16 @@ struct Renderer::Impl {
   std::vector<DrawState> states;
   std::vector<Instance> instances;
   std::vector<std::pair<int, Instance>> casters;
+  struct CasterRun {
+    int mesh;
+    size_t first, count;  // in the shadow instances
+  };
+  std::vector<CasterRun> runs;
   std::vector<PaintItem> paintItems;
   std::vector<Instance> paintInstances;
   std::vector<DynRange> batchRanges;
+  MeshMerger merger;    // this pass's merged runs of small meshes
+  StaticBatches baked;  // renderers that stay put, drawn from GPU buffers
   std::vector<float> uiVerts;
 
   // ---- The stages of a frame ----
@@ -86,6 +85,7 @@ struct Renderer::Impl {
   void setFrameUniforms(const Light* light, bool maskOn);                  // scene_pass.cpp
   void drawCamera(const Camera& cam, int width, int height, bool maskOn);  // scene_pass.cpp
   void drawOverlay();                                                      // overlay_pass.cpp
+  void copyToWindow();                                                     // overlay_pass.cpp
 
   // ---- Parts of a camera's scene pass (scene_pass.cpp) ----
   int stateIndex(const DrawState& s);
@@ -97,7 +97,9 @@ struct Renderer::Impl {
     size_t blend, paint;  // where the blended and the paint instances start
   };
   InstanceBases sortAndUpload();
-  void drawOpaque(bool maskOn);
+  void mergeShortRuns();
+  void sendBatchesInDrawingOrder();
+  void drawOpaque(bool maskOn, int cullingMask);
   void drawPaint(size_t paintBase);
   void drawBlended(size_t blendBase);
 

@@ -123,7 +123,7 @@ void Renderer::Impl::drawCamera(const Camera& cam, int width, int height, bool m
   boundState = -1;
   cullOn = false;
   glDisable(GL_CULL_FACE);
-  drawOpaque(maskOn);
+  drawOpaque(maskOn, v.cullingMask);
   drawPaint(bases.paint);
   drawBlended(bases.blend);
   glDisable(GL_BLEND);
@@ -144,7 +144,7 @@ void Renderer::Impl::gatherMeshes(const FrameView& v, const Plane planes[6]) {
   blended.clear();
   states.clear();
   for (MeshRenderer* r : MeshRenderer::all()) {
-    if (!r->isActiveAndEnabled() || !onLayer(v.cullingMask, r->gameObject().layer)) continue;
+    if (!r->isActiveAndEnabled() || !onLayer(v.cullingMask, r->gameObject().layer) || baked.holds(*r)) continue;
     int mesh = gl.meshOf(*r);
     const Mat4& model = GlResources::modelOf(*r);
     const GpuMesh& g = gl.meshes[mesh];
@@ -235,13 +235,12 @@ void Renderer::Impl::gatherPaint(const FrameView& v) {
   }
 }
 
-// The sink's batches go into the streamed buffers and the far-to-near list.
+// The sink's batches go into the far-to-near list (and into the streamed buffers once sorted).
 void Renderer::Impl::addBatches(const FrameView& v) {
   batchRanges.assign(sink.size(), DynRange{});
   for (size_t i = 0; i < sink.size(); ++i) {
     GeometryBatch& b = sink.at(i);
     if (b.indices.empty()) continue;
-    batchRanges[i] = gl.addDynamic(b.vertices.data(), b.vertices.size(), b.indices.data(), b.indices.size());
     if (!b.hasSortPoint) {
       Vec3 sum(0);
       for (auto& vx : b.vertices) sum += vx.position;
@@ -252,14 +251,67 @@ void Renderer::Impl::addBatches(const FrameView& v) {
   }
 }
 
+// Runs of one state and mesh shorter than the options ask for leave the instanced
+// list for the merged batch of their state.
+void Renderer::Impl::mergeShortRuns() {
+  merger.clear();
+  size_t kept = 0;
+  for (size_t i = 0; i < opaque.size();) {
+    size_t j = i;
+    while (j < opaque.size() && opaque[j].key == opaque[i].key) ++j;
+    if (j - i >= static_cast<size_t>(options.instancedRunMin)) {
+      std::move(opaque.begin() + static_cast<std::ptrdiff_t>(i), opaque.begin() + static_cast<std::ptrdiff_t>(j),
+                opaque.begin() + static_cast<std::ptrdiff_t>(kept));
+      kept += j - i;
+    } else {
+      for (size_t k = i; k < j; ++k) {
+        const OpaqueItem& o = opaque[k];
+        merger.add(static_cast<int>(o.key >> 32), gl.meshes[o.mesh].doubleSided, o.inst, gl.meshData[o.mesh]);
+      }
+    }
+    i = j;
+  }
+  opaque.resize(kept);
+  for (size_t b = 0; b < merger.size(); ++b) {
+    MergedBatch& m = merger.at(b);
+    m.range = gl.addDynamic(m.vertices.data(), m.vertices.size(), m.indices.data(), m.indices.size());
+  }
+}
+
+// Batches go into the streamed buffers in the order they are drawn; a batch that
+// looks like the one drawn just before it joins that one's draw call (triangles of
+// one call are drawn in order, so blending comes out the same).
+void Renderer::Impl::sendBatchesInDrawingOrder() {
+  auto sameLook = [](const GeometryBatch& a, const GeometryBatch& b) {
+    return a.texture == b.texture && a.blend == b.blend && a.lit == b.lit && a.depthWrite == b.depthWrite &&
+           a.specular == b.specular && a.shininess == b.shininess && a.groundDecal == b.groundDecal && a.clip == b.clip;
+  };
+  int lead = -1;  // the batch whose draw call the next one may join
+  for (const BlendItem& item : blended) {
+    if (item.mesh >= 0) {
+      lead = -1;
+      continue;
+    }
+    const GeometryBatch& b = sink.at(item.batch);
+    if (lead >= 0 && sameLook(sink.at(lead), b)) {
+      gl.extendDynamic(batchRanges[lead], b.vertices.data(), b.vertices.size(), b.indices.data(), b.indices.size());
+    } else {
+      batchRanges[item.batch] = gl.addDynamic(b.vertices.data(), b.vertices.size(), b.indices.data(), b.indices.size());
+      lead = item.batch;
+    }
+  }
+}
+
 Renderer::Impl::InstanceBases Renderer::Impl::sortAndUpload() {
   std::sort(opaque.begin(), opaque.end(), [](const OpaqueItem& a, const OpaqueItem& b) { return a.key < b.key; });
+  mergeShortRuns();
   // Opaque batches (distance -1) go first, then blended far to near.
   std::stable_sort(blended.begin(), blended.end(), [](const BlendItem& a, const BlendItem& b) {
     bool ao = a.distance < 0, bo = b.distance < 0;
     if (ao != bo) return ao;
     return a.distance > b.distance;
   });
+  sendBatchesInDrawingOrder();
   instances.clear();
   for (auto& o : opaque) instances.push_back(o.inst);
   InstanceBases bases{instances.size(), 0};
@@ -292,8 +344,9 @@ void Renderer::Impl::bindState(int si) {
   glUniform2f(gl.u.tiling, s.tiling.x, s.tiling.y);
 }
 
-// Runs of one state and mesh are one instanced draw call; the ground decals lie on them.
-void Renderer::Impl::drawOpaque(bool maskOn) {
+// Runs of one state and mesh are one instanced draw call, merged batches one each;
+// the ground decals lie on them.
+void Renderer::Impl::drawOpaque(bool maskOn, int cullingMask) {
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
   glUniform1i(gl.ud.on, maskOn ? 1 : 0);
@@ -309,6 +362,23 @@ void Renderer::Impl::drawOpaque(bool maskOn) {
     ++stats.drawCalls;
     stats.triangles += g.indexCount / 3 * static_cast<int>(j - i);
     i = j;
+  }
+  for (size_t b = 0; b < merger.size(); ++b) {
+    const MergedBatch& m = merger.at(b);
+    bindState(m.state);
+    setCull(!m.doubleSided);
+    gl.drawDynamic(m.range, m.emission);
+    ++stats.drawCalls;
+    stats.triangles += static_cast<int>(m.indices.size() / 3);
+  }
+  for (const BakedBatch& b : baked.scene()) {
+    if (!onLayer(cullingMask, b.layer)) continue;
+    bindState(stateIndex(b.state));
+    setCull(!b.doubleSided);
+    gl.drawBaked(b.range, b.emission);
+    ++stats.drawCalls;
+    stats.triangles += b.range.count / 3;
+    stats.meshRenderers += b.renderers;
   }
   glUniform1i(gl.ud.on, 0);
 }
@@ -362,6 +432,8 @@ void Renderer::Impl::drawBlended(size_t blendBase) {
       glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, 1);
       stats.triangles += g.indexCount / 3;
     } else {
+      const DynRange& range = batchRanges[b.batch];
+      if (range.count == 0) continue;  // drawn with the batch before it
       const GeometryBatch& gb = sink.at(b.batch);
       setBlend(gb.blend);
       glDepthMask(gb.depthWrite ? GL_TRUE : GL_FALSE);
@@ -375,9 +447,9 @@ void Renderer::Impl::drawBlended(size_t blendBase) {
       glUniform2f(gl.u.tiling, 1, 1);
       glUniform1i(gl.ud.geometry, gb.groundDecal ? 1 : 0);
       if (gb.groundDecal) glUniform4fv(gl.ud.clip, 1, &gb.clip[0]);
-      gl.drawDynamic(batchRanges[b.batch]);
+      gl.drawDynamic(range);
       glUniform1i(gl.ud.geometry, 0);
-      stats.triangles += static_cast<int>(gb.indices.size() / 3);
+      stats.triangles += range.count / 3;
     }
     ++stats.drawCalls;
   }

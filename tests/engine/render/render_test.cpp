@@ -36,6 +36,12 @@ Rgb toRgb(const Color& c) {
   return {static_cast<int>(c.r * 255 + 0.5f), static_cast<int>(c.g * 255 + 0.5f), static_cast<int>(c.b * 255 + 0.5f)};
 }
 
+int worstDiff(const Image& a, const Image& b) {
+  int worst = 0;
+  for (size_t i = 0; i < a.rgba.size(); ++i) worst = std::max(worst, std::abs(a.rgba[i] - b.rgba[i]));
+  return worst;
+}
+
 class RenderTest : public OffscreenTest {
  protected:
   Image frame() {
@@ -122,6 +128,89 @@ TEST_F(RenderTest, SharedMaterialRecoloursEveryRendererUsingIt) {
   }
 }
 
+// Short runs of meshes are merged into one draw call per state on the CPU; the picture
+// must be the one instanced drawing gives: turned and stretched shapes (normals), a
+// double-sided plane, a glowing ball and tinted copies of one barrel, with shadows.
+TEST_F(RenderTest, MergedMeshesDrawTheSamePictureAsInstancedOnes) {
+  farm::Scene s = farm::build(*world_);
+  MeshRenderer* crate = farm::addMesh(*world_, "Turned", MeshKind::Box, {-2, 1.5f, -1}, {0.9f, 0.5f, 0.3f, 1});
+  crate->transform().setEulerAngles({20, 35, 10});
+  crate->transform().setLocalScale({0.6f, 2.2f, 1.3f});
+  MeshRenderer* sheet = farm::addMesh(*world_, "Sheet", MeshKind::Plane, {3, 2.5f, -3}, {0.4f, 0.6f, 0.9f, 1});
+  sheet->transform().setEulerAngles({70, -30, 0});
+  MeshRenderer* glow = farm::addMesh(*world_, "Glow", MeshKind::Sphere, {0, 1, -5}, {0.3f, 0.3f, 0.3f, 1});
+  glow->material().emission = {0.5f, 0.4f, 0, 1};
+  for (int i = 0; i < 4; ++i)
+    farm::addMesh(*world_, "Barrel", MeshKind::Cylinder, {-6.0f + 2.5f * i, 0.5f, -7}, {0.2f * i, 0.8f, 0.5f, 1});
+
+  Image merged = frame();
+  const int mergedCalls = renderer_->stats().drawCalls;
+  renderer_->uninstall();
+  Image instanced;
+  int instancedCalls = 0;
+  {
+    RendererOptions everyRunInstanced;
+    everyRunInstanced.instancedRunMin = 1;
+    Renderer other(*platform_, everyRunInstanced);
+    other.install(*world_);
+    world_->frame(1.0f / 60);
+    instanced = other.captureFrame();
+    instancedCalls = other.stats().drawCalls;
+  }
+  renderer_->install(*world_);
+
+  // Merged: the shadow casters in one call, the scene in one per sidedness and glow.
+  // Instanced: one per mesh shape, 6 casters and 7 in the scene (with the ground).
+  EXPECT_EQ(mergedCalls, 1 + 3);
+  EXPECT_EQ(instancedCalls, 6 + 7);
+  ASSERT_EQ(merged.rgba.size(), instanced.rgba.size());
+  EXPECT_LE(worstDiff(merged, instanced), 2);
+  EXPECT_GT(maxDiff(pixelAt(merged, s.camera->worldToScreenPoint(glow->transform().position())),
+                    toRgb(glow->material().color)),
+            40);
+}
+
+// Renderers that stay put are baked into buffers on the GPU after a while; one that
+// then moves, recolours or switches off leaves the bake and is drawn as it is now.
+TEST_F(RenderTest, StillRenderersAreBakedAndLeaveTheBakeWhenTheyChange) {
+  farm::Scene s = farm::build(*world_);
+  const Image fresh = frame();
+  const uint64_t bakes = renderer_->stats().staticBakes;
+  for (int i = 0; i < 60; ++i) frame();
+  const Image settled = frame();
+  const uint64_t settledBakes = renderer_->stats().staticBakes;
+  EXPECT_GT(settledBakes, bakes);
+  EXPECT_EQ(renderer_->stats().drawCalls, 1 + 2);  // the casters; the props, and the double-sided ground
+  EXPECT_EQ(renderer_->stats().meshRenderers, 7);
+  EXPECT_LE(worstDiff(fresh, settled), 2);
+
+  // Each change on its own frame: the one renderer leaves, the picture follows.
+  MeshRenderer* ball = s.props[1];
+  const Vec3 from = ball->transform().position(), to = from + Vec3(0, 0, -4);
+  ball->transform().setPosition(to);
+  Image changed = frame();
+  EXPECT_EQ(renderer_->stats().staticBakes, settledBakes + 1);
+  const Rgb yellow = toRgb(ball->material().color);
+  EXPECT_GT(maxDiff(pixelAt(changed, s.camera->worldToScreenPoint(from + Vec3(0, 0.9f, 0))), yellow), 60);
+  EXPECT_LT(maxDiff(pixelAt(changed, s.camera->worldToScreenPoint(to)), yellow), 60);
+
+  s.props[0]->material().color = {0.1f, 0.2f, 1.0f, 1};
+  changed = frame();
+  EXPECT_EQ(renderer_->stats().staticBakes, settledBakes + 2);
+  const Rgb crate = pixelAt(changed, s.camera->worldToScreenPoint(s.props[0]->transform().position()));
+  EXPECT_GT(crate.b, crate.r + 60);
+
+  s.props[2]->gameObject().setActive(false);
+  changed = frame();
+  EXPECT_EQ(renderer_->stats().staticBakes, settledBakes + 3);
+  const Vec3 bale = s.camera->worldToScreenPoint(s.props[2]->transform().position());
+  EXPECT_GT(maxDiff(pixelAt(changed, bale), pixelAt(settled, bale)), 40);
+
+  // Left for good: standing still again does not bring the ball back into the bake.
+  for (int i = 0; i < 60; ++i) frame();
+  EXPECT_EQ(renderer_->stats().staticBakes, settledBakes + 3);
+}
+
 // Adds its quads to the 2D draw list each frame, as the interface does.
 class QuadMaker : public Component {
  public:
@@ -162,6 +251,21 @@ TEST_F(RenderTest, DrawListQuadsLandOnTheirPixelsOverThe3D) {
   ++tex->version;
   img = frame();
   EXPECT_EQ(maxDiff(pixel(img, 320, 520), {255, 0, 255}), 0);
+}
+
+// The window gets the frame as drawn: presenting copies it and does not lay the
+// interface over it a second time (a see-through panel would darken).
+TEST_F(RenderTest, PresentingDoesNotDrawTheInterfaceAgain) {
+  farm::build(*world_);
+  auto* maker = world_->create("UI")->addComponent<QuadMaker>();
+  Quad2D q;
+  q.min = {100, 100};
+  q.max = {300, 300};
+  q.color = {0, 0, 0, 0.5f};
+  maker->quads.push_back(q);
+  const Image drawn = frame();
+  renderer_->present();
+  EXPECT_EQ(worstDiff(drawn, renderer_->captureFrame()), 0);
 }
 
 TEST_F(RenderTest, CullingMaskAndDepthOnlyCameraDrawOver) {
