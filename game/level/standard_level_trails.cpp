@@ -18,6 +18,9 @@ constexpr int kPoolRefillBelow = 9;  // at or under this many left, top up
 constexpr int kPoolRefill = 15;
 constexpr float kTrailHeight = 0.05f;
 constexpr float kBreakAngle = 25.f;
+// Room each pooled strip has from the start: laying a trail allocates nothing until a
+// strip grows longer than that.
+constexpr int kTrailPointsReserved = 32;
 }  // namespace
 
 void StandardLevelLogic::SetUpLineRendererPainting() {
@@ -25,6 +28,7 @@ void StandardLevelLogic::SetUpLineRendererPainting() {
   dirtCirclesParent = &engine::World::current().create("Dirt Line Renderers Parent")->transform();
   dirtLineRendererPool.clear();
   dirtLineRendererPool.reserve(kPoolRoom);
+  engine::LineRenderer::reserveActive(kPoolRoom);
   poolFront_ = 0;
   for (int i = 0; i < kPoolStart; ++i) AddNewLineRendererToPool();
   dirtLineRendererIDs.clear();
@@ -40,6 +44,7 @@ void StandardLevelLogic::AddNewLineRendererToPool() {
   auto* lr = go->getComponent<engine::LineRenderer>();
   if (!lr) return;
   lr->widthMultiplier = lineWidth;
+  lr->reservePositions(kTrailPointsReserved);
   dirtLineRendererPool.push_back(lr);
   go->setActive(false);
 }
