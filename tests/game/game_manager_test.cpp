@@ -198,10 +198,12 @@ TEST_F(GameFlowTest, BonusCadenceSurvivesALostLevel) {
 TEST_F(GameFlowTest, FinishingTwiceChangesNothing) {
   GameplayManager* gm = startScene();
   gm->FinishLevel(true);
+  SaveSystem::Flush();  // saves are written on the writer thread
   const std::string saved = engine::readFile(SaveSystem::Path()).value();
   const size_t sent = events().size();
   gm->FinishLevel(true);
   gm->FinishLevel(false);
+  SaveSystem::Flush();
   EXPECT_EQ(engine::readFile(SaveSystem::Path()).value(), saved);
   EXPECT_EQ(events().size(), sent);
 }
