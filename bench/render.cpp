@@ -52,15 +52,6 @@ void BM_FarmFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_FarmFrame)->Args({0, 1})->Args({300, 1})->Args({300, 0})->Unit(benchmark::kMillisecond);
 
-// The same frames without a renderer: what the world itself costs.
-void BM_FarmFrameNullRenderer(benchmark::State& state) {
-  World w;
-  farm::build(w);
-  addProps(w, static_cast<int>(state.range(0)), true);
-  for (auto _ : state) w.frame(1.0f / 60);
-}
-BENCHMARK(BM_FarmFrameNullRenderer)->Arg(300)->Unit(benchmark::kMillisecond);
-
 }  // namespace
 
 BENCHMARK_MAIN();
