@@ -61,6 +61,8 @@ void BM_LevelSetUp(benchmark::State& state) {
   const bool cold = state.range(0) != 0;
   for (auto _ : state) {
     state.PauseTiming();
+    // The last level's saves have landed, as they have during a finish screen's seconds.
+    SaveSystem::Flush();
     if (cold) {
       GameplayManager::debugLevelOverride = nullptr;
       engine::Assets::clearCache();

@@ -153,7 +153,9 @@ bool TestPlayer::tapControl() {
     }
   };
   // Only what the interface shows: the canvases' trees, not the whole scene.
-  for (auto* canvas : engine::UiSystem::rootCanvases()) {
+  // A copy: looking for what is under a control's centre lists the canvases again.
+  scratch_.canvases = engine::UiSystem::rootCanvases();
+  for (auto* canvas : scratch_.canvases) {
     auto& root = canvas->gameObject();
     scratch_.buttons.clear();
     scratch_.areas.clear();

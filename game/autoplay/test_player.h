@@ -14,6 +14,7 @@
 namespace engine {
 class World;
 class GameObject;
+class Canvas;
 class UiButton;
 class UiTouchArea;
 }  // namespace engine
@@ -73,6 +74,7 @@ class TestPlayer {
   std::vector<engine::GameObject*> seen_;  // controls seen last frame (they must settle before a tap)
   float seenSince_ = 0;
   struct Scratch {  // lists of one look at the controls, kept for their capacity
+    std::vector<engine::Canvas*> canvases;
     std::vector<engine::GameObject*> seen;
     std::vector<engine::UiButton*> buttons;
     std::vector<engine::UiTouchArea*> areas;
