@@ -25,12 +25,17 @@ constexpr int kTrailPointsReserved = 32;
 
 void StandardLevelLogic::SetUpLineRendererPainting() {
   lineWidth = dirtWidth;
-  dirtCirclesParent = &engine::World::current().create("Dirt Line Renderers Parent")->transform();
+  engine::GameObject* parent = engine::World::current().create("Dirt Line Renderers Parent");
+  dirtCirclesParent = &parent->transform();
   dirtLineRendererPool.clear();
   dirtLineRendererPool.reserve(kPoolRoom);
   engine::LineRenderer::reserveActive(kPoolRoom);
   poolFront_ = 0;
+  // The pool is made in one pass under a switched-off parent: no strip wakes, enables,
+  // joins the frame's lists and leaves them again until it is taken from the pool.
+  parent->setActive(false);
   for (int i = 0; i < kPoolStart; ++i) AddNewLineRendererToPool();
+  parent->setActive(true);
   dirtLineRendererIDs.clear();
   dirtLineRendererIDs.reserve(static_cast<size_t>(pigsCountOnLevel) + 1);
   for (int i = 0; i <= pigsCountOnLevel; ++i) dirtLineRendererIDs.push_back(takeFromPool());
