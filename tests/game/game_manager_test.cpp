@@ -57,6 +57,7 @@ TEST_F(GameFlowTest, FirstLaunchBuildsTheFirstMainLevelAndReportsIt) {
 TEST_F(GameFlowTest, GoingToTheBackgroundSavesTheRecord) {
   startScene();
   const auto save = dir_ / "savesData.json";
+  SaveSystem::Flush();  // the level start's save, written on the writer thread
   ASSERT_TRUE(std::filesystem::exists(save));
   std::filesystem::remove(save);
   GameplayManager::playerSavesData->coins = 77;
