@@ -23,6 +23,7 @@
 #include "game/autoplay/test_player.h"
 #include "game/decor/fps_show.h"
 #include "game/flow/gameplay_manager.h"
+#include "game/flow/player_saves_data.h"
 #if HOGWASH_DEV_OVERLAY
 #include "app/dev_panels.h"
 #include "engine/devtools/dev_overlay.h"
@@ -324,6 +325,7 @@ int run(const Options& o) {
     drivers.uninstall(world);
     engine::Audio::closeDevice(endedByItself ? kRingOutSeconds : 0);
     engine::sdk::AnalyticsSdk::instance().sendEventsBuffer();  // nothing queued is lost at exit
+    SaveSystem::Flush();                                       // nor any save still being written
     if (!o.screenshot.empty() && exitCode == 0) {
       if (!renderer) {
         std::fprintf(stderr, "hogwash: --screenshot needs drawing; leave out --headless\n");

@@ -53,6 +53,7 @@ inline double frameMs(const engine::Template& level, float warmUp, float measure
     ms = 1000.0 * static_cast<double>(std::clock() - t0) / CLOCKS_PER_SEC / frames;
   }
   GameplayManager::debugLevelOverride = nullptr;
+  SaveSystem::Flush();  // saves still being written go first
   std::filesystem::remove_all(dir);
   return ms;
 }

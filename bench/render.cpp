@@ -26,6 +26,7 @@
 #include "engine/ui/atlas.h"
 #include "game/autoplay/test_player.h"
 #include "game/flow/gameplay_manager.h"
+#include "game/flow/player_saves_data.h"
 #include "tests/engine/render/farm_scene.h"
 
 using namespace engine;
@@ -69,15 +70,6 @@ void BM_FarmFrame(benchmark::State& state) {
   s.renderer->uninstall();
 }
 BENCHMARK(BM_FarmFrame)->Args({0, 1})->Args({300, 1})->Args({300, 0})->Unit(benchmark::kMillisecond);
-
-// The same frames without a renderer: what the world itself costs.
-void BM_FarmFrameNullRenderer(benchmark::State& state) {
-  World w;
-  farm::build(w);
-  addProps(w, static_cast<int>(state.range(0)), true);
-  for (auto _ : state) w.frame(1.0f / 60);
-}
-BENCHMARK(BM_FarmFrameNullRenderer)->Arg(300)->Unit(benchmark::kMillisecond);
 
 // Level 10 as the windowed game draws it: the sprite sheets and the trails' look of a
 // real run, the test player at the wheel. Each iteration is one frame of play after a
@@ -124,6 +116,7 @@ void BM_LevelTenFrame(benchmark::State& state) {
     s.renderer->uninstall();
   }
   GameplayManager::debugLevelOverride = nullptr;
+  SaveSystem::Flush();  // the level's saves land before their folder goes
   std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_LevelTenFrame)

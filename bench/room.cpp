@@ -66,6 +66,7 @@ Timing measure() {
     out.flyingMs = stepsMs(world);
   }
   GameplayManager::debugLevelOverride = nullptr;
+  SaveSystem::Flush();  // saves still being written go first
   std::filesystem::remove_all(dir);
   return out;
 }

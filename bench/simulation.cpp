@@ -38,6 +38,7 @@ struct Session {
   }
   ~Session() {
     GameplayManager::debugLevelOverride = nullptr;
+    SaveSystem::Flush();  // saves still being written go first
     std::filesystem::remove_all(dir);
   }
   std::filesystem::path dir;
@@ -51,19 +52,32 @@ void startLevel(engine::World& world, const Session& s) {
   world.frame(kFrame);
 }
 
+// The level's set-up frame: the gameplay scene loaded (which builds the level) and its
+// first frame. Cold (argument 1) is the program's first level: no designer file parsed
+// yet beyond the build settings, the level's own template included. Warm (0) is every
+// later level, its files parsed before.
 void BM_LevelSetUp(benchmark::State& state) {
   Session s;
+  const bool cold = state.range(0) != 0;
   for (auto _ : state) {
     state.PauseTiming();
+    // The last level's saves have landed, as they have during a finish screen's seconds.
+    SaveSystem::Flush();
+    if (cold) {
+      GameplayManager::debugLevelOverride = nullptr;
+      engine::Assets::clearCache();
+    }
     auto world = std::make_unique<engine::World>();
     state.ResumeTiming();
+    if (cold) GameplayManager::debugLevelOverride = engine::Assets::loadTemplate(kHeaviest);
     startLevel(*world, s);
     state.PauseTiming();
     world.reset();
     state.ResumeTiming();
   }
+  state.SetLabel(cold ? "cold" : "warm");
 }
-BENCHMARK(BM_LevelSetUp)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelSetUp)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // The rebuild a broken fence asks for, on the heaviest level's field.
 void BM_LevelNavigationRebuild(benchmark::State& state) {

@@ -15,10 +15,16 @@ struct Quad2D {
   float rotation = 0;  // degrees about the quad's centre
 };
 
+class World;
+
 class DrawList2D {
  public:
   static std::vector<Quad2D>& quads();  // the current world's, cleared at the start of each frame's drawing
   static void add(const Quad2D& q) { quads().push_back(q); }
+  // Whether something draws the current world's list. A renderer says so when it
+  // installs; until then (headless) the interface builds no quads at all.
+  static bool drawn();
+  static void setDrawn(World& w, bool drawn);
 };
 
 }  // namespace engine

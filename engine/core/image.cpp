@@ -53,6 +53,7 @@ namespace engine {
 namespace {
 struct FrameQuads {
   std::vector<Quad2D> items;
+  bool drawn = false;
 };
 }  // namespace
 
@@ -62,4 +63,11 @@ std::vector<Quad2D>& DrawList2D::quads() {
   static auto* none = new std::vector<Quad2D>;
   return *none;
 }
+
+bool DrawList2D::drawn() {
+  World* w = World::currentOrNull();
+  const FrameQuads* q = w ? w->findSystem<FrameQuads>() : nullptr;
+  return q && q->drawn;
+}
+void DrawList2D::setDrawn(World& w, bool drawn) { w.system<FrameQuads>().drawn = drawn; }
 }  // namespace engine

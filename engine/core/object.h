@@ -183,6 +183,9 @@ class GameObject final : public Object {
   T* getComponentInChildren(bool includeInactive = false) const;
   template <class T>
   std::vector<T*> getComponentsInChildren(bool includeInactive = false) const;
+  // The same, appended to a list the caller keeps (no allocation once it has room).
+  template <class T>
+  void getComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
   template <class T>
   T* getComponentInParent() const;
 
@@ -296,13 +299,16 @@ T* GameObject::getComponentInChildren(bool includeInactive) const {
 template <class T>
 std::vector<T*> GameObject::getComponentsInChildren(bool includeInactive) const {
   std::vector<T*> out;
-  if (!includeInactive && !activeInHierarchy_) return out;
-  for (auto* t : getComponents<T>()) out.push_back(t);
-  for (Transform* c : transform_.children()) {
-    auto sub = c->gameObject().getComponentsInChildren<T>(includeInactive);
-    out.insert(out.end(), sub.begin(), sub.end());
-  }
+  getComponentsInChildren(out, includeInactive);
   return out;
+}
+
+template <class T>
+void GameObject::getComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+  if (!includeInactive && !activeInHierarchy_) return;
+  for (auto& c : components_)
+    if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+  for (Transform* c : transform_.children()) c->gameObject().getComponentsInChildren(out, includeInactive);
 }
 
 template <class T>

@@ -69,6 +69,7 @@ RoutineHandle Scheduler::start(Component* owner, Routine r) {
   } else {
     index = static_cast<uint32_t>(entries_.size());
     entries_.push_back({});
+    if (free_.capacity() < entries_.size()) free_.reserve(entries_.capacity());  // now, not when one ends
   }
   Entry& e = entries_[index];
   e.h = h;
@@ -90,6 +91,35 @@ size_t Scheduler::count() const {
   size_t n = 0;
   for (auto& e : entries_) n += e.live && !e.stopRequested;
   return n;
+}
+
+namespace {
+// Freed routine frames by size class (multiples of 64 bytes up to 4 KiB), each list
+// threaded through the frames themselves. Larger frames go straight to the heap.
+constexpr std::size_t kFrameStep = 64, kFrameClasses = 64;
+struct FreeFrame {
+  FreeFrame* next;
+};
+thread_local FreeFrame* t_freeFrames[kFrameClasses] = {};
+std::size_t frameClass(std::size_t size) { return (size + kFrameStep - 1) / kFrameStep; }
+}  // namespace
+
+void* Routine::promise_type::operator new(std::size_t size) {
+  const std::size_t c = frameClass(size);
+  if (c >= kFrameClasses) return ::operator new(size);
+  if (FreeFrame* f = t_freeFrames[c]) {
+    t_freeFrames[c] = f->next;
+    return f;
+  }
+  return ::operator new(c* kFrameStep);
+}
+
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+  const std::size_t c = frameClass(size);
+  if (c >= kFrameClasses) return ::operator delete(frame);
+  auto* f = static_cast<FreeFrame*>(frame);
+  f->next = t_freeFrames[c];
+  t_freeFrames[c] = f;
 }
 
 void Scheduler::release(uint32_t index) {
@@ -119,8 +149,10 @@ void Scheduler::stopAll(const Component* owner) {
     if (!e.live) continue;
     Component* o = e.owner.get();
     if (o == owner || (!o && owner == nullptr)) {
-      if (e.running) e.stopRequested = true;
-      else release(i);
+      if (e.running)
+        e.stopRequested = true;
+      else
+        release(i);
     }
   }
 }
@@ -148,8 +180,10 @@ struct ResumeRules {
 
 void Scheduler::resumeWhere(bool (*pred)(const Routine::promise_type&, const Scheduler&)) {
   // Routines started or re-armed during this pass wait for the next one.
+  // The due ones wait on a list kept between passes (and shared by nested ones), so a
+  // pass allocates nothing once warm.
   const uint32_t n = static_cast<uint32_t>(entries_.size());
-  std::vector<std::pair<uint32_t, uint32_t>> due;
+  const size_t first = due_.size();
   for (uint32_t i = 0; i < n; ++i) {
     Entry& e = entries_[i];
     if (!e.live) continue;
@@ -157,9 +191,16 @@ void Scheduler::resumeWhere(bool (*pred)(const Routine::promise_type&, const Sch
       release(i);
       continue;
     }
-    if (pred(e.h.promise(), *this)) due.push_back({i, e.generation});
+    if (pred(e.h.promise(), *this)) due_.push_back({i, e.generation});
   }
-  for (auto [i, gen] : due) {
+  const size_t last = due_.size();
+  struct Pop {
+    std::vector<std::pair<uint32_t, uint32_t>>& list;
+    size_t to;
+    ~Pop() { list.resize(to); }
+  } pop{due_, first};
+  for (size_t k = first; k < last; ++k) {
+    const auto [i, gen] = due_[k];
     Entry* e = &entries_[i];
     if (!e->live || e->generation != gen) continue;
     Component* owner = e->owner.get();

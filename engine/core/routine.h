@@ -28,6 +28,10 @@ class Routine {
     std::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception();
+    // Routine frames are kept for reuse once freed, so starting one allocates nothing
+    // once a routine of its size has run before.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* frame, std::size_t size) noexcept;
 
     WaitKind wait = WaitKind::None;
     float wakeAt = 0;
@@ -102,6 +106,7 @@ class Scheduler {
   void release(uint32_t index);
   std::vector<Entry> entries_;
   std::vector<uint32_t> free_;
+  std::vector<std::pair<uint32_t, uint32_t>> due_;  // (entry, generation) due in the passes under way
   uint32_t nextGeneration_ = 1;
   friend struct ResumeRules;
 };

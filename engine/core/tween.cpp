@@ -98,6 +98,11 @@ Tween Tweens::add(TweenTrack track) {
   } else {
     index = static_cast<uint32_t>(slots_.size());
     slots_.emplace_back();
+    // Room for every slot to come free, made now rather than when a tween ends.
+    if (free_.capacity() < slots_.size()) {
+      free_.reserve(slots_.size() * 2);
+      freeAfterUpdate_.reserve(slots_.size() * 2);
+    }
   }
   Slot& s = slots_[index];
   s = Slot{};
@@ -437,14 +442,17 @@ namespace {
 
 Vec4 v4(const Vec3& v) { return Vec4(v, 0); }
 
-Tween vectorTween(Transform& tr, std::function<Vec3()> get, std::function<void(const Vec3&)> set, const Vec3& end,
-                  float duration, TweenTrack::Kind kind = TweenTrack::Kind::Value) {
+// The getter and setter are small lambdas kept as they are (not wrapped in a std::function
+// first), so the track holds them without allocating.
+template <class Get, class Set>
+Tween vectorTween(Transform& tr, Get get, Set set, const Vec3& end, float duration,
+                  TweenTrack::Kind kind = TweenTrack::Kind::Value) {
   TweenTrack t;
   t.kind = kind;
   t.target = &tr.gameObject();
   t.key = &tr;
-  t.get = [g = std::move(get)]() { return v4(g()); };
-  t.set = [s = std::move(set)](const Vec4& v) { s(Vec3(v)); };
+  t.get = [get]() { return v4(get()); };
+  t.set = [set](const Vec4& v) { set(Vec3(v)); };
   t.end = v4(end);
   t.duration = duration;
   return World::current().tweens().add(std::move(t));
@@ -477,14 +485,14 @@ Tween rotationTween(Transform& tr, bool local, const Vec3& euler, float duration
   return World::current().tweens().add(std::move(t));
 }
 
-Tween punchTween(Transform& tr, std::function<Vec3()> get, std::function<void(const Vec3&)> set, const Vec3& punch,
-                 float duration, int vibrato, float elasticity) {
+template <class Get, class Set>
+Tween punchTween(Transform& tr, Get get, Set set, const Vec3& punch, float duration, int vibrato, float elasticity) {
   TweenTrack t;
   t.kind = TweenTrack::Kind::Punch;
   t.target = &tr.gameObject();
   t.key = &tr;
-  t.get = [g = std::move(get)]() { return v4(g()); };
-  t.set = [s = std::move(set)](const Vec4& v) { s(Vec3(v)); };
+  t.get = [get]() { return v4(get()); };
+  t.set = [set](const Vec4& v) { set(Vec3(v)); };
   t.end = v4(punch);
   t.duration = duration;
   t.vibrato = vibrato;

@@ -142,9 +142,15 @@ void World::awaken(GameObject* go) {
 void World::awakenMarked(GameObject* go) {
   // The children as marked: one that an Awake here moves out from under this object
   // (a detached part) still wakes; one destroyed meanwhile reads as none.
-  std::vector<Handle<GameObject>> kids;
-  kids.reserve(go->transform_.children_.size());
-  for (Transform* ch : go->transform_.children_) kids.emplace_back(ch->owner_);
+  // They wait on one stack that every call shares, so waking allocates nothing once warm.
+  const size_t first = wakeStack_.size();
+  for (Transform* ch : go->transform_.children_) wakeStack_.emplace_back(ch->owner_);
+  const size_t last = wakeStack_.size();
+  struct Pop {
+    std::vector<Handle<GameObject>>& stack;
+    size_t to;
+    ~Pop() { stack.resize(to); }
+  } pop{wakeStack_, first};
   for (size_t i = 0; i < go->components_.size(); ++i) {
     Component* c = go->components_[i].get();
     if (c->destroyed_) continue;
@@ -160,8 +166,8 @@ void World::awakenMarked(GameObject* go) {
     }
     if (c->enabled_) registerCallbacks(c);
   }
-  for (const Handle<GameObject>& h : kids) {
-    GameObject* k = h.get();
+  for (size_t i = first; i < last; ++i) {
+    GameObject* k = wakeStack_[i].get();
     if (k && k->activeInHierarchy_ && !k->destroyed_) awakenMarked(k);
   }
 }
@@ -328,9 +334,11 @@ void World::runHooks(Phase p) {
 }
 
 void World::runStarts() {
+  // The two lists trade places and keep their room, so starting allocates nothing once warm.
   while (!startList_.empty()) {
-    auto list = std::move(startList_);
-    startList_.clear();
+    std::vector<Component*>& list = startRun_;
+    list.clear();
+    list.swap(startList_);
     for (Component* c : list) {
       if (c->destroyed_ || c->started_) continue;
       if (!c->isActiveAndEnabled()) {
@@ -341,6 +349,7 @@ void World::runStarts() {
       c->started_ = true;
       guarded("Start", c, [&] { c->Start(); });
     }
+    list.clear();
   }
 }
 

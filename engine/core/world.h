@@ -175,6 +175,8 @@ class World {
   std::vector<GameObject*> roots_;
   std::vector<Transform*> markScratch_;  // reused by awaken() to mark a subtree active
   std::vector<Component*> updateList_, fixedList_, lateList_, guiList_, startList_;
+  std::vector<Component*> startRun_;           // the starts being run (runStarts)
+  std::vector<Handle<GameObject>> wakeStack_;  // children waiting to wake (awakenMarked)
   std::vector<GameObject*> pendingDestroy_;
   std::vector<Component*> pendingComponentDestroy_;
   std::multimap<float, Handle<GameObject>> delayedDestroy_;

@@ -20,6 +20,9 @@ uint64_t g_version = 0;
 
 const std::vector<LineRenderer*>& LineRenderer::active() { return World::currentSystem<ActiveLines>().items; }
 uint64_t LineRenderer::globalVersion() { return g_version; }
+void LineRenderer::reserveActive(int n) {
+  World::current().system<ActiveLines>().items.reserve(static_cast<size_t>(std::max(n, 0)));
+}
 
 void LineRenderer::OnEnable() {
   auto& v = World::current().system<ActiveLines>().items;

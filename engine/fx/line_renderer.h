@@ -3,6 +3,7 @@
 // lie on the ground (the width runs across the XZ plane) as ground decals. The renderer reads
 // the registry of enabled strips; each strip counts its changes so the renderer
 // can bake finished segments once and only redraw what is new.
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -52,6 +53,8 @@ class LineRenderer : public Component {
   int positionCount() const { return static_cast<int>(positions_.size()); }
   // Grows with copies of the last position (or the origin); shrinking drops the tail.
   void setPositionCount(int n);
+  // Makes room for n positions, so a strip grows that far without allocating.
+  void reservePositions(int n) { positions_.reserve(static_cast<size_t>(std::max(n, 0))); }
   void setPosition(int i, const Vec3& p);  // out of range: ignored
   Vec3 getPosition(int i) const;           // out of range: the origin
   void setPositions(const std::vector<Vec3>& ps);
@@ -70,6 +73,9 @@ class LineRenderer : public Component {
 
   // Enabled strips in the world, and a counter of any change among them.
   static const std::vector<LineRenderer*>& active();
+  // Makes room for n enabled strips in the current world (a pool of them, say), so
+  // that enabling one later allocates nothing.
+  static void reserveActive(int n);
   static uint64_t globalVersion();
 
   void OnEnable() override;

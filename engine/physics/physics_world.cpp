@@ -77,6 +77,14 @@ struct PairFilter : btOverlapFilterCallback {
 constexpr float kSleepLinear = 0.02f;   // metres per second
 constexpr float kSleepAngular = 0.02f;  // radians per second
 
+// The collision configuration and its pools are made once per run and shared by every
+// scene's world (one at a time on the main thread), so a scene load neither allocates
+// them again nor touches their memory anew. Never freed: a world may outlive statics.
+btDefaultCollisionConfiguration& sharedConfiguration() {
+  static auto* config = new btDefaultCollisionConfiguration();
+  return *config;
+}
+
 float dampingOf(float perSecond) { return std::clamp(1.0f - std::exp(-std::max(perSecond, 0.0f)), 0.0f, 1.0f); }
 
 }  // namespace
@@ -106,16 +114,15 @@ PhysicsWorld::PhysicsWorld(World& w) : world_(w) {
     return true;
   }();
   (void)countingInstalled;
-  config_ = std::make_unique<btDefaultCollisionConfiguration>();
-  dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
+  config_ = &sharedConfiguration();
+  dispatcher_ = std::make_unique<btCollisionDispatcher>(config_);
   auto broadphase = std::make_unique<btDbvtBroadphase>();
   // Leaves stretch half their size ahead of a moving object, so an object that moves a little
   // each step (a crowd of triggers) is not refitted and re-queried in the tree every step.
   broadphase->m_prediction = 0.5f;
   broadphase_ = std::move(broadphase);
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-  dynamics_ =
-      std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
+  dynamics_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_);
   // Boxes of what sleeps stay as they are: whatever code moves updates its own (see sync).
   dynamics_->setForceUpdateAllAabbs(false);
   auto filter = std::make_unique<PairFilter>();

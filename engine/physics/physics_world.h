@@ -142,7 +142,7 @@ class PhysicsWorld {
   uint64_t nextSerial_ = 1;
   uint32_t matrix_[32];
 
-  std::unique_ptr<btDefaultCollisionConfiguration> config_;
+  btDefaultCollisionConfiguration* config_ = nullptr;  // the run's one configuration (sharedConfiguration)
   std::unique_ptr<btCollisionDispatcher> dispatcher_;
   std::unique_ptr<btBroadphaseInterface> broadphase_;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "engine/core/camera.h"
+#include "engine/core/draw2d.h"
 #include "engine/core/frame_capture.h"
 #include "engine/core/world.h"
 #include "engine/platform/platform.h"
@@ -63,6 +64,7 @@ Renderer* Renderer::current() { return g_current; }
 void Renderer::install(World& w) {
   uninstall();
   impl_->world = &w;
+  DrawList2D::setDrawn(w, true);
   impl_->drawHook = w.addHook(Phase::Draw, [this] { drawScene(); });
   impl_->overlayHook = w.addHook(Phase::AfterGUI, [this] { drawOverlay(); });
   FrameCapture::setProvider([this](Image& out) { return readFrame(impl_->gl, out); });
@@ -72,6 +74,7 @@ void Renderer::uninstall() {
   if (!impl_->world) return;
   impl_->world->removeHook(impl_->drawHook);
   impl_->world->removeHook(impl_->overlayHook);
+  DrawList2D::setDrawn(*impl_->world, false);
   impl_->world = nullptr;
   FrameCapture::clearProvider();
 }

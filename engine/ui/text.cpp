@@ -225,6 +225,7 @@ struct Item {
   uint32_t cp = 0;
   int px = 0;
   Color color;
+  bool tagColor = false;  // the colour comes from a <color> tag
   bool bold = false;
   const Glyph* glyph = nullptr;
   const Sprite* sprite = nullptr;
@@ -234,15 +235,31 @@ struct Item {
 // Sprites sit a little below the baseline and stand a little taller than capitals.
 constexpr float kSpriteHeight = 1.1f, kSpriteDrop = 0.18f, kSpriteGap = 0.06f;
 
-std::vector<Item> parse(std::string_view s, const TextStyle& style, float scale) {
+// The lists one layout works with, kept between layouts so that laying text out again
+// allocates nothing once they have room.
+struct Scratch {
   std::vector<Item> items;
-  std::vector<float> sizes{style.size};
-  std::vector<Color> colors{style.color};
+  std::vector<float> sizes;
+  std::vector<Color> colors;
+};
+Scratch& scratch() {
+  thread_local Scratch s;
+  return s;
+}
+
+const std::vector<Item>& parse(std::string_view s, const TextStyle& style, float scale) {
+  std::vector<Item>& items = scratch().items;
+  std::vector<float>& sizes = scratch().sizes;
+  std::vector<Color>& colors = scratch().colors;
+  items.clear();
+  sizes.assign(1, style.size);
+  colors.assign(1, style.color);
   int boldDepth = style.bold ? 1 : 0;
   Font& f = font();
   auto push = [&](Item it) {
     it.px = pixelSize(sizes.back() * scale);
     it.color = colors.back();
+    it.tagColor = colors.size() > 1;
     it.bold = boldDepth > 0;
     Metrics m = f.metrics(it.px);
     it.ascent = m.ascent;
@@ -319,7 +336,17 @@ float fontLineHeight(float pixelSize) { return font().metrics(engine::pixelSize(
 
 TextLayout layoutText(std::string_view rich, const TextStyle& style, float scale, const ScreenRect& box) {
   TextLayout out;
-  std::vector<Item> items = parse(rich, style, scale);
+  layoutText(rich, style, scale, box, out);
+  return out;
+}
+
+void layoutText(std::string_view rich, const TextStyle& style, float scale, const ScreenRect& box, TextLayout& out) {
+  out.quads.clear();
+  out.isSprite.clear();
+  out.ownColor.clear();
+  out.lines.clear();
+  out.size = Vec2(0);
+  const std::vector<Item>& items = parse(rich, style, scale);
   const float maxWidth = style.wrap ? box.size().x : 1e30f;
 
   // Greedy word wrap: a word moves to the next line when it would cross the edge;
@@ -328,7 +355,8 @@ TextLayout layoutText(std::string_view rich, const TextStyle& style, float scale
     size_t begin, end;
     float width;
   };
-  std::vector<LineSpan> spans;
+  thread_local std::vector<LineSpan> spans;
+  spans.clear();
   size_t lineBegin = 0;
   float pen = 0, visible = 0;
   size_t i = 0;
@@ -408,6 +436,7 @@ TextLayout layoutText(std::string_view rich, const TextStyle& style, float scale
         q.color = Color{1, 1, 1, it.color.a};  // icons keep their own colours
         out.quads.push_back(q);
         out.isSprite.push_back(1);
+        out.ownColor.push_back(it.tagColor);
       } else if (it.glyph && it.glyph->drawable) {
         const Glyph& g = *it.glyph;
         Quad2D q;
@@ -419,6 +448,7 @@ TextLayout layoutText(std::string_view rich, const TextStyle& style, float scale
         q.color = it.color;
         out.quads.push_back(q);
         out.isSprite.push_back(0);
+        out.ownColor.push_back(it.tagColor);
       }
       x += it.advance;
     }
@@ -426,7 +456,6 @@ TextLayout layoutText(std::string_view rich, const TextStyle& style, float scale
     out.size.x = std::max(out.size.x, line.width);
   }
   out.size.y = total;
-  return out;
 }
 
 }  // namespace engine

@@ -56,6 +56,7 @@ struct TextLine {
 struct TextLayout {
   std::vector<Quad2D> quads;      // screen pixels, not yet moved by any transform
   std::vector<uint8_t> isSprite;  // per quad: 1 for an inline icon
+  std::vector<uint8_t> ownColor;  // per quad: 1 when a <color> tag, not the style, gave its colour
   std::vector<TextLine> lines;
   Vec2 size{0};  // widest line, total height
 };
@@ -63,6 +64,8 @@ struct TextLayout {
 // Lays text out inside box. Sizes are reference pixels times scale (screen pixels
 // per reference pixel); glyphs are rasterised at the resulting pixel size.
 TextLayout layoutText(std::string_view rich, const TextStyle& style, float scale, const ScreenRect& box);
+// The same into a layout whose lists are reused: no allocation once they have room.
+void layoutText(std::string_view rich, const TextStyle& style, float scale, const ScreenRect& box, TextLayout& out);
 
 // Path of the font in use, empty when none was found.
 const std::string& uiFontPath();

@@ -149,10 +149,18 @@ void emit(std::vector<Quad2D>& out, const ScreenRect& r, Vec2 uv0, Vec2 uv1, con
   out.push_back(q);
 }
 
+struct HitEntry {
+  GameObject* go;
+  ScreenRect rect;
+  Affine2 inverse;
+};
+
 // Each world's interface: its enabled canvases, the press in progress, and the
 // hooks that take the pointer and build the quads in that world's frames.
 struct SystemState {
   std::vector<Canvas*> canvases;  // enabled ones
+  std::vector<Canvas*> roots;     // rootCanvases(), kept for its capacity
+  std::vector<HitEntry> hits;     // hitEntries(), likewise
   World& world;
   int inputHook = 0, drawHook = 0;
   bool builtThisFrame = false;
@@ -178,12 +186,6 @@ SystemState* existing() {
   return w ? w->findSystem<SystemState>() : nullptr;
 }
 
-struct HitEntry {
-  GameObject* go;
-  ScreenRect rect;
-  Affine2 inverse;
-};
-
 bool takesPresses(GameObject& go) {
   for (auto& c : go.components()) {
     if (!c->enabled()) continue;
@@ -194,8 +196,13 @@ bool takesPresses(GameObject& go) {
   return false;
 }
 
-std::vector<HitEntry> hitEntries() {
-  std::vector<HitEntry> out;
+// Every element that takes presses, in draw order; the list holds until the next call.
+const std::vector<HitEntry>& hitEntries() {
+  static const std::vector<HitEntry> none;
+  SystemState* s = existing();
+  if (!s) return none;
+  std::vector<HitEntry>& out = s->hits;
+  out.clear();
   for (Canvas* c : UiSystem::rootCanvases()) {
     auto visit = [&](GameObject& go, const Node& n) {
       if (n.blocks && takesPresses(go)) out.push_back({&go, n.rect, n.m.inverse()});
@@ -261,11 +268,13 @@ bool Canvas::isRoot() const {
 
 void Canvas::appendQuads(std::vector<Quad2D>& out) const {
   // Buttons that tint an image somewhere else than on their own object.
-  std::vector<std::pair<const UiImage*, const UiButton*>> remote;
-  for (UiButton* b : gameObject().getComponentsInChildren<UiButton>())
-    if (UiImage* img = b->targetGraphic.get()) remote.push_back({img, b});
+  buttons_.clear();
+  remote_.clear();
+  gameObject().getComponentsInChildren(buttons_);
+  for (UiButton* b : buttons_)
+    if (UiImage* img = b->targetGraphic.get()) remote_.push_back({img, b});
   auto buttonFor = [&](const UiImage* img) -> const UiButton* {
-    for (auto& [i, b] : remote)
+    for (auto& [i, b] : remote_)
       if (i == img) return b->enabled() ? b : nullptr;
     auto* b = img->getComponent<UiButton>();
     return b && b->enabled() && !b->targetGraphic ? b : nullptr;
@@ -414,10 +423,48 @@ TextStyle UiText::style() const {
   return s;
 }
 
+namespace {
+// Styles that lay text out alike (they may differ in colour).
+bool sameLayout(const TextStyle& a, const TextStyle& b) {
+  return a.size == b.size && a.align == b.align && a.valign == b.valign && a.wrap == b.wrap && a.bold == b.bold &&
+         a.lineSpacing == b.lineSpacing;
+}
+bool sameRect(const ScreenRect& a, const ScreenRect& b) { return a.min == b.min && a.max == b.max; }
+
+// Gives the quads that take the style's colour a new one (inline icons keep theirs but its alpha).
+void recolor(TextLayout& lay, const Color& c) {
+  for (size_t i = 0; i < lay.quads.size(); ++i) {
+    if (lay.ownColor[i]) continue;
+    if (lay.isSprite[i])
+      lay.quads[i].color.a = c.a;
+    else
+      lay.quads[i].color = c;
+  }
+}
+}  // namespace
+
+const TextLayout& UiText::layout(const ScreenRect& r, float canvasScale) const {
+  LayoutCache& k = cache_;
+  const TextStyle st = style();
+  if (!k.valid || k.text != text || !sameLayout(k.style, st) || k.scale != canvasScale || !sameRect(k.box, r)) {
+    layoutText(text, st, canvasScale, r, k.layout);
+    k.text = text;
+    k.style = st;
+    k.scale = canvasScale;
+    k.box = r;
+    k.valid = true;
+    ++k.made;
+  } else if (k.style.color != st.color) {
+    recolor(k.layout, st.color);
+    k.style.color = st.color;
+  }
+  return k.layout;
+}
+
 void UiText::appendQuads(std::vector<Quad2D>& out, const ScreenRect& r, const Affine2& m, float canvasScale,
                          float alphaMul) const {
   if (text.empty()) return;
-  TextLayout lay = layoutText(text, style(), canvasScale, r);
+  const TextLayout& lay = layout(r, canvasScale);
   auto pass = [&](Vec2 offset, const Color* override) {
     for (size_t i = 0; i < lay.quads.size(); ++i) {
       const Quad2D& q = lay.quads[i];
@@ -504,17 +551,22 @@ void UiTouchArea::release(Vec2 p) {
 
 // ---- System ----
 
-std::vector<Canvas*> UiSystem::rootCanvases() {
-  std::vector<Canvas*> out;
+const std::vector<Canvas*>& UiSystem::rootCanvases() {
+  static const std::vector<Canvas*> none;
   SystemState* s = existing();
-  if (!s) return out;
+  if (!s) return none;
+  std::vector<Canvas*>& out = s->roots;
+  out.clear();
   for (Canvas* c : s->canvases)
     if (c->isActiveAndEnabled() && c->isRoot()) out.push_back(c);
-  std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
+  // An insertion sort: stable, and unlike std::stable_sort it needs no buffer.
+  for (size_t i = 1; i < out.size(); ++i)
+    for (size_t j = i; j > 0 && out[j - 1]->sortOrder > out[j]->sortOrder; --j) std::swap(out[j - 1], out[j]);
   return out;
 }
 
 void UiSystem::buildDrawList() {
+  if (!DrawList2D::drawn()) return;  // nothing draws it
   if (SystemState* s = existing()) {
     if (s->builtThisFrame) return;
     s->builtThisFrame = true;
@@ -523,7 +575,7 @@ void UiSystem::buildDrawList() {
 }
 
 GameObject* UiSystem::hit(Vec2 p) {
-  auto entries = hitEntries();
+  const auto& entries = hitEntries();
   for (auto it = entries.rbegin(); it != entries.rend(); ++it)
     if (it->rect.contains(it->inverse.apply(p))) return it->go;
   return nullptr;
@@ -569,6 +621,7 @@ void UiSystem::processInput() {
 // ---- Immediate labels and arrows ----
 
 void Gui::label(const GuiRect& r, const std::string& text, float size, Color color, TextAlign align) {
+  if (!DrawList2D::drawn()) return;  // nothing draws it
   const float h = static_cast<float>(Screen::height());
   ScreenRect box{{r.x, h - r.y - r.height}, {r.x + r.width, h - r.y}};
   TextStyle st;

@@ -32,6 +32,9 @@
 
 namespace engine {
 
+class UiButton;
+class UiImage;
+
 // 2D affine map from an element's layout space to screen pixels.
 struct Affine2 {
   Vec2 x{1, 0}, y{0, 1}, t{0};
@@ -75,6 +78,11 @@ class Canvas : public Component {
   bool isRoot() const;        // no canvas above it
   // Appends this canvas's quads in draw order (tests, custom renderers).
   void appendQuads(std::vector<Quad2D>& out) const;
+
+ private:
+  // Kept between frames so that drawing allocates nothing once warm.
+  mutable std::vector<UiButton*> buttons_;
+  mutable std::vector<std::pair<const UiImage*, const UiButton*>> remote_;
 };
 
 // Anchored rectangle. Anchors are fractions of the parent rectangle; pivot is a
@@ -198,6 +206,23 @@ class UiText : public Component {
   TextStyle style() const;
   void appendQuads(std::vector<Quad2D>& out, const ScreenRect& r, const Affine2& m, float canvasScale,
                    float alphaMul) const;
+  // The text laid out in a rectangle at a canvas scale. The layout is kept and made
+  // again only when the text, a layout field, the scale or the rectangle changes; a
+  // new colour only recolours it.
+  const TextLayout& layout(const ScreenRect& r, float canvasScale) const;
+  int layoutsMade() const { return cache_.made; }  // how often it was laid out (tests)
+
+ private:
+  struct LayoutCache {
+    bool valid = false;
+    std::string text;
+    TextStyle style;
+    float scale = 0;
+    ScreenRect box;
+    TextLayout layout;
+    int made = 0;
+  };
+  mutable LayoutCache cache_;
 };
 
 // A method of a component, named in the scene data:
@@ -310,7 +335,8 @@ class UiSystem {
   // The topmost element taking presses at a screen point, or null.
   static GameObject* hit(Vec2 screenPoint);
   static bool pointerOverUi(Vec2 screenPoint) { return hit(screenPoint) != nullptr; }
-  static std::vector<Canvas*> rootCanvases();  // in draw order
+  // In draw order. One list, reused: it holds until the next call.
+  static const std::vector<Canvas*>& rootCanvases();
 };
 
 // Immediate-mode labels for OnGUI. The rectangle is in screen pixels with the

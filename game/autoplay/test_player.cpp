@@ -140,9 +140,9 @@ bool TestPlayer::tapControl() {
   engine::GameObject* best = nullptr;
   int bestRank = -1;
   Vec2 bestAt{0};
-  std::vector<engine::GameObject*> seen;
-  const auto consider = [&](engine::GameObject& go, const std::vector<engine::UiCall>& calls) {
-    const int rank = controlRank(calls);
+  std::vector<engine::GameObject*>& seen = scratch_.seen;
+  seen.clear();
+  const auto consider = [&](engine::GameObject& go, int rank) {
     Vec2 at;
     if (rank < 0 || !reachable(go, at)) return;
     seen.push_back(&go);
@@ -153,15 +153,20 @@ bool TestPlayer::tapControl() {
     }
   };
   // Only what the interface shows: the canvases' trees, not the whole scene.
-  for (auto* canvas : engine::UiSystem::rootCanvases()) {
+  // A copy: looking for what is under a control's centre lists the canvases again.
+  scratch_.canvases = engine::UiSystem::rootCanvases();
+  for (auto* canvas : scratch_.canvases) {
     auto& root = canvas->gameObject();
-    for (auto* b : root.getComponentsInChildren<engine::UiButton>()) {
-      if (b->isInteractable()) consider(b->gameObject(), b->onClick);
+    scratch_.buttons.clear();
+    scratch_.areas.clear();
+    root.getComponentsInChildren(scratch_.buttons);
+    root.getComponentsInChildren(scratch_.areas);
+    for (auto* b : scratch_.buttons) {
+      if (b->isInteractable()) consider(b->gameObject(), controlRank(b->onClick));
     }
-    for (auto* t : root.getComponentsInChildren<engine::UiTouchArea>()) {
-      auto calls = t->onRelease;
-      calls.insert(calls.end(), t->onPress.begin(), t->onPress.end());
-      consider(t->gameObject(), calls);
+    for (auto* t : scratch_.areas) {
+      const int release = controlRank(t->onRelease), press = controlRank(t->onPress);
+      consider(t->gameObject(), release < 0 || (press >= 0 && press < release) ? press : release);
     }
   }
   if (seen != seen_) {

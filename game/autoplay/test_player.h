@@ -14,6 +14,9 @@
 namespace engine {
 class World;
 class GameObject;
+class Canvas;
+class UiButton;
+class UiTouchArea;
 }  // namespace engine
 class PlayerBehaviour;
 class StandardLevelLogic;
@@ -70,6 +73,12 @@ class TestPlayer {
   float nextTapTime_ = 0;                  // real seconds: one tap at a time, as a person would
   std::vector<engine::GameObject*> seen_;  // controls seen last frame (they must settle before a tap)
   float seenSince_ = 0;
+  struct Scratch {  // lists of one look at the controls, kept for their capacity
+    std::vector<engine::Canvas*> canvases;
+    std::vector<engine::GameObject*> seen;
+    std::vector<engine::UiButton*> buttons;
+    std::vector<engine::UiTouchArea*> areas;
+  } scratch_;
   Goal goal_ = Goal::None;
   engine::Vec3 lastPosition_{0};
   float lastProgressTime_ = 0;

@@ -91,7 +91,11 @@ int GameplayManager::CoinsForWin(int levelsComplete) {
 
 void GameplayManager::Awake() {
   playerSavesData = GetPlayersSaves(savesDebug.get());
-  backgroundedHook_ = engine::World::current().addHook(engine::Phase::Backgrounded, [] { SavePlayer(); });
+  // An app sent away may be ended without a word: its save is on disk before the hook returns.
+  backgroundedHook_ = engine::World::current().addHook(engine::Phase::Backgrounded, [] {
+    SavePlayer();
+    SaveSystem::Flush();
+  });
   Instance = this;  // the particle pool reads the settings through Instance
   if (!ParticlesPoolSystem::Instance && particlePoolSystemTemplate)
     engine::World::current().instantiate(particlePoolSystemTemplate);

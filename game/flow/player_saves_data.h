@@ -143,7 +143,13 @@ class SaveSystem {
  public:
   // The data folder followed by "/savesData.json", formed on first use.
   static const std::string& Path();
+  // Takes the record as it is now and writes it on the file writer's thread; a later
+  // save is written after an earlier one. A failure is one warning line, given on this
+  // thread by the next save or Flush.
   static void SavePlayer(const PlayerSavesData& data);
+  // Waits until every save made so far is on disk (or has failed, with its line).
+  // Loading, deleting and the end of the program do it first.
+  static void Flush();
   static std::shared_ptr<PlayerSavesData> LoadPlayer();
   // False, with a warning, when there was a file and it could not be removed.
   static bool DeleteSaves();

@@ -1,8 +1,12 @@
 // The save file: reading with repair of bad fields, writing that keeps a copy of
 // a damaged file, and refusing to write over a file that could not be read.
+// Writing happens on the file writer's thread, off the frame, in the order the saves
+// were made; reading, deleting and the end of the program wait for it.
+#include <atomic>
 #include <filesystem>
 
 #include "engine/core/fields.h"
+#include "engine/core/file_writer.h"
 #include "engine/core/files.h"
 #include "engine/core/log.h"
 #include "game/flow/player_saves_data.h"
@@ -20,7 +24,8 @@ enum class FileState {
 
 struct SaveState {
   std::string path;
-  FileState file = FileState::Fine;
+  // Set by loading (with no write under way) and by the writer thread's writes.
+  std::atomic<FileState> file = FileState::Fine;
 };
 SaveState& state() {
   static SaveState s;
@@ -86,21 +91,43 @@ std::shared_ptr<PlayerSavesData> parseRecord(const std::string& text) {
   return data;
 }
 
-// Moves older copies up one place and copies the file to "savesData.json.bad".
-bool keepCopyOfDamagedFile() {
+std::string backupPath(const std::string& path, int age) {
+  return path + ".bad" + (age > 0 ? "." + std::to_string(age) : std::string());
+}
+
+// Moves older copies up one place and copies the file to "savesData.json.bad"; the
+// error that stops the save, or empty.
+std::string keepCopyOfDamagedFile(const std::string& path) {
   std::error_code ec;
-  fs::remove(SaveSystem::BackupPath(SaveSystem::kBackupsKept - 1), ec);
+  fs::remove(backupPath(path, SaveSystem::kBackupsKept - 1), ec);
   for (int age = SaveSystem::kBackupsKept - 2; age >= 0; --age) {
     std::error_code moveEc;
-    fs::rename(SaveSystem::BackupPath(age), SaveSystem::BackupPath(age + 1), moveEc);
+    fs::rename(backupPath(path, age), backupPath(path, age + 1), moveEc);
   }
-  fs::copy_file(SaveSystem::Path(), SaveSystem::BackupPath(), fs::copy_options::overwrite_existing, ec);
-  if (ec && ec != std::errc::no_such_file_or_directory) {
-    engine::Log::warning("could not keep a copy of the damaged save file (" + ec.message() +
-                         "): it is left as it is and this save is skipped");
-    return false;
+  fs::copy_file(path, backupPath(path, 0), fs::copy_options::overwrite_existing, ec);
+  if (ec && ec != std::errc::no_such_file_or_directory)
+    return "could not keep a copy of the damaged save file (" + ec.message() +
+           "): it is left as it is and this save is skipped";
+  return {};
+}
+
+// One save, on the writer thread. A failed write must not cost the progress already
+// on disk: the file is replaced atomically, and a failure is reported while play goes on.
+std::string writeSave(const std::string& path, const std::string& text) {
+  if (state().file == FileState::Damaged)
+    if (std::string error = keepCopyOfDamagedFile(path); !error.empty()) return error;
+  try {
+    engine::writeFileAtomic(path, text);
+    state().file = FileState::Fine;
+  } catch (const std::exception& e) {
+    return std::string("could not write the save file: ") + e.what();
   }
-  return true;
+  return {};
+}
+
+// The writes' failures, each as one warning line, on the calling (main) thread.
+void reportFailures() {
+  for (const std::string& e : engine::FileWriter::instance().takeErrors()) engine::Log::warning(e);
 }
 
 }  // namespace
@@ -111,29 +138,29 @@ const std::string& SaveSystem::Path() {
   return p;
 }
 
-std::string SaveSystem::BackupPath(int age) {
-  return Path() + ".bad" + (age > 0 ? "." + std::to_string(age) : std::string());
-}
+std::string SaveSystem::BackupPath(int age) { return backupPath(Path(), age); }
 
 void SaveSystem::ResetPath() {
+  Flush();
   state().path.clear();
   state().file = FileState::Fine;
 }
 
 void SaveSystem::SavePlayer(const PlayerSavesData& data) {
+  reportFailures();
   if (state().file == FileState::Unreadable) return;  // said so when loading
-  if (state().file == FileState::Damaged && !keepCopyOfDamagedFile()) return;
-  // A failed write must not cost the progress already on disk: the file is
-  // replaced atomically, and a failure is reported while play goes on.
-  try {
-    engine::writeFileAtomic(Path(), engine::toCompactJson(data));
-    state().file = FileState::Fine;
-  } catch (const std::exception& e) {
-    engine::Log::warning(std::string("could not write the save file: ") + e.what());
-  }
+  // The record is written out now, as it is; the file work happens on the writer thread.
+  engine::FileWriter::instance().post(
+      [path = Path(), text = engine::toCompactJson(data)] { return writeSave(path, text); });
+}
+
+void SaveSystem::Flush() {
+  engine::FileWriter::instance().flush();
+  reportFailures();
 }
 
 std::shared_ptr<PlayerSavesData> SaveSystem::LoadPlayer() {
+  Flush();
   engine::FileText file = engine::readFileChecked(Path());
   state().file = FileState::Fine;
   switch (file.status) {
@@ -153,6 +180,7 @@ std::shared_ptr<PlayerSavesData> SaveSystem::LoadPlayer() {
 }
 
 bool SaveSystem::DeleteSaves() {
+  Flush();
   engine::RemoveResult r = engine::removeFile(Path());
   if (r.removed) {
     state().file = FileState::Fine;

@@ -18,15 +18,24 @@ constexpr int kPoolRefillBelow = 9;  // at or under this many left, top up
 constexpr int kPoolRefill = 15;
 constexpr float kTrailHeight = 0.05f;
 constexpr float kBreakAngle = 25.f;
+// Room each pooled strip has from the start: laying a trail allocates nothing until a
+// strip grows longer than that.
+constexpr int kTrailPointsReserved = 32;
 }  // namespace
 
 void StandardLevelLogic::SetUpLineRendererPainting() {
   lineWidth = dirtWidth;
-  dirtCirclesParent = &engine::World::current().create("Dirt Line Renderers Parent")->transform();
+  engine::GameObject* parent = engine::World::current().create("Dirt Line Renderers Parent");
+  dirtCirclesParent = &parent->transform();
   dirtLineRendererPool.clear();
   dirtLineRendererPool.reserve(kPoolRoom);
+  engine::LineRenderer::reserveActive(kPoolRoom);
   poolFront_ = 0;
+  // The pool is made in one pass under a switched-off parent: no strip wakes, enables,
+  // joins the frame's lists and leaves them again until it is taken from the pool.
+  parent->setActive(false);
   for (int i = 0; i < kPoolStart; ++i) AddNewLineRendererToPool();
+  parent->setActive(true);
   dirtLineRendererIDs.clear();
   dirtLineRendererIDs.reserve(static_cast<size_t>(pigsCountOnLevel) + 1);
   for (int i = 0; i <= pigsCountOnLevel; ++i) dirtLineRendererIDs.push_back(takeFromPool());
@@ -40,6 +49,7 @@ void StandardLevelLogic::AddNewLineRendererToPool() {
   auto* lr = go->getComponent<engine::LineRenderer>();
   if (!lr) return;
   lr->widthMultiplier = lineWidth;
+  lr->reservePositions(kTrailPointsReserved);
   dirtLineRendererPool.push_back(lr);
   go->setActive(false);
 }

@@ -98,6 +98,7 @@ class AdsTest : public ::testing::Test {
     engine::Log::setQuiet(false);
     GameplayManager::playerSavesData = nullptr;
     engine::Assets::setRoot(HOGWASH_ASSETS_DIR);
+    SaveSystem::Flush();  // saves still being written go first
     fs::remove_all(dir_);
   }
 

@@ -201,6 +201,7 @@ class FarmMapScene : public ::testing::Test {
     world_.reset();
     GameplayManager::debugLevelOverride = nullptr;
     engine::Log::setQuiet(false);
+    SaveSystem::Flush();  // saves still being written go first
     std::filesystem::remove_all(dir_);
   }
 

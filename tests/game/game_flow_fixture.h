@@ -41,6 +41,7 @@ class GameFlowTest : public ::testing::Test {
     recorder_.reset();
     engine::Log::setQuiet(false);
     engine::Assets::setRoot(HOGWASH_ASSETS_DIR);
+    SaveSystem::Flush();  // saves still being written go first
     std::filesystem::remove_all(dir_);
   }
 

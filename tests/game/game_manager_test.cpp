@@ -57,6 +57,7 @@ TEST_F(GameFlowTest, FirstLaunchBuildsTheFirstMainLevelAndReportsIt) {
 TEST_F(GameFlowTest, GoingToTheBackgroundSavesTheRecord) {
   startScene();
   const auto save = dir_ / "savesData.json";
+  SaveSystem::Flush();  // the level start's save, written on the writer thread
   ASSERT_TRUE(std::filesystem::exists(save));
   std::filesystem::remove(save);
   GameplayManager::playerSavesData->coins = 77;
@@ -198,10 +199,12 @@ TEST_F(GameFlowTest, BonusCadenceSurvivesALostLevel) {
 TEST_F(GameFlowTest, FinishingTwiceChangesNothing) {
   GameplayManager* gm = startScene();
   gm->FinishLevel(true);
+  SaveSystem::Flush();  // saves are written on the writer thread
   const std::string saved = engine::readFile(SaveSystem::Path()).value();
   const size_t sent = events().size();
   gm->FinishLevel(true);
   gm->FinishLevel(false);
+  SaveSystem::Flush();
   EXPECT_EQ(engine::readFile(SaveSystem::Path()).value(), saved);
   EXPECT_EQ(events().size(), sent);
 }

@@ -58,6 +58,7 @@ class PigsRoomTest : public GameFlowTest {
     save->coins = coins;
     save->roomItemsPurchased = bought;
     SaveSystem::SavePlayer(*save);
+    SaveSystem::Flush();  // written on the writer thread: on disk before the test's own file
     if (!file.empty()) std::ofstream(SaveSystem::Path()) << file;
     world_->setScenes(engine::Assets::load<engine::BuildSettings>("settings/build.json")->scenes);
     world_->loadSceneNow(kLaunch);
@@ -288,6 +289,7 @@ TEST_F(PigsRoomTest, OddSaveListsShowASoundRoomAndAreRepairedAtTheNextSave) {
     advance(1.6f);
     select(1);
     room_->PurchaseButtonPressed();
+    SaveSystem::Flush();
     std::ifstream in(SaveSystem::Path());
     std::stringstream text;
     text << in.rdbuf();

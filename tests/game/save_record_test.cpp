@@ -26,11 +26,22 @@ class SaveRecordTest : public ::testing::Test {
   }
   void TearDown() override {
     engine::setWriteFailureAfterBytes(-1);
+    SaveSystem::Flush();  // saves still being written go first
     fs::remove_all(dir);
   }
-  void writeSave(const std::string& text) { std::ofstream(SaveSystem::Path()) << text; }
-  std::string readSave() { return engine::readFile(SaveSystem::Path()).value_or(""); }
-  static std::string slurp(const fs::path& p) { return engine::readFile(p.string()).value_or("<missing>"); }
+  // The files on disk, once the saves still being written on the writer thread have landed.
+  void writeSave(const std::string& text) {
+    SaveSystem::Flush();
+    std::ofstream(SaveSystem::Path()) << text;
+  }
+  std::string readSave() {
+    SaveSystem::Flush();  // saves are written on the file writer's thread
+    return engine::readFile(SaveSystem::Path()).value_or("");
+  }
+  static std::string slurp(const fs::path& p) {
+    SaveSystem::Flush();
+    return engine::readFile(p.string()).value_or("<missing>");
+  }
   static fs::path fixture(const std::string& name) { return fs::path(HOGWASH_FIXTURES_DIR) / "saves" / name; }
   int leftoverTemps() const {
     int n = 0;
@@ -255,6 +266,7 @@ TEST_F(SaveRecordTest, ADamagedFileIsCopiedAsideBeforeASaveReplacesIt) {
   EXPECT_EQ(SaveSystem::LoadPlayer()->coins, 0);
 
   // A file that loaded cleanly is replaced without a copy.
+  SaveSystem::Flush();  // saves still being written go first
   fs::remove_all(dir);
   engine::DataFolder::set(dir.string());
   SaveSystem::ResetPath();
@@ -271,6 +283,7 @@ TEST_F(SaveRecordTest, AFileThatCannotBeReadIsNeverOverwritten) {
       {"the save path is a folder", [&] { fs::create_directories(fs::path(SaveSystem::Path()) / "keep"); }},
       {"the data folder is a file",
        [&] {
+         SaveSystem::Flush();  // saves still being written go first
          fs::remove_all(dir);
          std::ofstream(dir) << "not a folder";
        }},
@@ -281,6 +294,7 @@ TEST_F(SaveRecordTest, AFileThatCannotBeReadIsNeverOverwritten) {
        }},
   };
   for (auto& c : cases) {
+    SaveSystem::Flush();  // saves still being written go first
     fs::remove_all(dir);
     fs::create_directories(dir);
     engine::DataFolder::set(dir.string());
@@ -296,8 +310,10 @@ TEST_F(SaveRecordTest, AFileThatCannotBeReadIsNeverOverwritten) {
     SaveSystem::SavePlayer(*d);  // quietly skipped: the load said so
     EXPECT_EQ(log.lines.size(), 2u) << c.what;
     std::error_code ec;
+    SaveSystem::Flush();  // saves still being written go first
     fs::remove_all(dir, ec);
   }
+  SaveSystem::Flush();  // saves still being written go first
   fs::remove_all(dir);
   fs::create_directories(dir);
   fs::create_directories(fs::path(dir) / "savesData.json" / "keep");
@@ -344,7 +360,8 @@ TEST_F(SaveRecordTest, AnInterruptedWriteNeverTearsTheSaveFile) {
   for (long cut : {0L, 1L, 17L, static_cast<long>(size / 2), static_cast<long>(size - 1)}) {
     LogCapture log;
     engine::setWriteFailureAfterBytes(cut);
-    SaveSystem::SavePlayer(*data);  // logs a warning, play goes on
+    SaveSystem::SavePlayer(*data);
+    SaveSystem::Flush();  // the write fails on the writer thread: one warning, play goes on
     engine::setWriteFailureAfterBytes(-1);
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_EQ(log.lines[0].rfind("warning: could not write the save file", 0), 0u);
@@ -356,6 +373,21 @@ TEST_F(SaveRecordTest, AnInterruptedWriteNeverTearsTheSaveFile) {
   }
   SaveSystem::SavePlayer(*data);
   EXPECT_EQ(SaveSystem::LoadPlayer()->coins, 999999);
+}
+
+// Saves go to the writer thread as they are made: each takes the record as it was, and the
+// last one made is the one on disk, whatever the writer was still doing.
+TEST_F(SaveRecordTest, SavesLandInTheOrderTheyWereMade) {
+  auto data = PlayerSavesData::CreateNewSavesData();
+  for (int coins = 1; coins <= 40; ++coins) {
+    data->coins = coins;
+    SaveSystem::SavePlayer(*data);
+  }
+  data->coins = 0;                       // changed after the last save: not written
+  auto back = SaveSystem::LoadPlayer();  // waits for the writes
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->coins, 40);
+  EXPECT_EQ(leftoverTemps(), 0);
 }
 
 TEST_F(SaveRecordTest, SavesDebugViewsTheLiveRecord) {

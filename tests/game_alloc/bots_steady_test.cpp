@@ -72,6 +72,7 @@ TEST(BotsSteadyState, RivalsPlayingAllocateNothingPerFrame) {
     for (auto& bot : StandardLevelLogic::bots) EXPECT_GT(bot->forwardSpeed, 0.f);
   }
   GameplayManager::debugLevelOverride = nullptr;
+  SaveSystem::Flush();  // saves still being written go first
   std::filesystem::remove_all(dir);
 }
 

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <functional>
 
 #include "tests/engine/ui/ui_fixture.h"
 
@@ -227,6 +228,74 @@ TEST_F(Layout, DrawHookBuildsTheListOncePerFrame) {
   EXPECT_EQ(DrawList2D::quads().size(), 1u);
   frame();
   EXPECT_EQ(DrawList2D::quads().size(), 1u);
+}
+
+TEST_F(Layout, NothingIsBuiltOrLaidOutWhenNothingDraws) {
+  element("Box", {})->addComponent<UiImage>();
+  auto* label = element("Label", {})->addComponent<UiText>();
+  label->text = "12";
+  Gui::label({10, 10, 200, 40}, "fps 60");
+  EXPECT_FALSE(DrawList2D::quads().empty());
+  DrawList2D::setDrawn(*world, false);  // headless: no renderer
+  frame();
+  Gui::label({10, 10, 200, 40}, "fps 60");
+  EXPECT_TRUE(DrawList2D::quads().empty());
+  EXPECT_EQ(label->layoutsMade(), 0);
+}
+
+// The label is laid out again only when what decides its layout changes; a fade only recolours it.
+TEST_F(Layout, TextIsLaidOutAgainOnlyWhenItsTextSizeOrRectChanges) {
+  const int icon = SpriteAtlas::add("layout-cache-icon", uitest::disc(16, {1, 0, 0, 1}));
+  auto* go = element("Label", {.size = Vec2(400, 100)});
+  auto* label = go->addComponent<UiText>();
+  label->text = "Level 3 <sprite=" + std::to_string(icon) + "> <color=#00ff00>go</color>";
+  auto quadsNow = [&] {
+    frame();
+    return DrawList2D::quads();
+  };
+  const std::vector<Quad2D> first = quadsNow();
+  ASSERT_EQ(first.size(), 9u);  // "Level3", the icon, "go"
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    int layouts;  // laid out so far
+  };
+  const Step steps[] = {
+      {"nothing", [] {}, 1},
+      {"popped by its transform",
+       [&] {
+         go->transform().setLocalScale({1.2f, 1.2f, 1});
+       },
+       1},
+      {"faded",
+       [&] {
+         label->setColor({1, 1, 0, 0.5f});
+       },
+       1},
+      {"new text", [&] { label->setText(label->text + "!"); }, 2},
+      {"same text again", [&] { label->setText(std::string(label->text)); }, 2},
+      {"bigger font", [&] { label->fontSize = 60; }, 3},
+      {"wider rect",
+       [&] {
+         go->getComponent<UiRect>()->sizeDelta = {600, 100};
+       },
+       4},
+  };
+  for (const Step& s : steps) {
+    s.change();
+    const std::vector<Quad2D> q = quadsNow();
+    EXPECT_EQ(label->layoutsMade(), s.layouts) << s.what;
+    EXPECT_FALSE(q.empty()) << s.what;
+  }
+  // The fade reached the letters of the style's colour and the icon's alpha, not the tagged word.
+  label->setColor({0, 0, 1, 0.25f});
+  const std::vector<Quad2D> faded = quadsNow();
+  EXPECT_EQ(label->layoutsMade(), 4);
+  ASSERT_EQ(faded.size(), 10u);
+  EXPECT_EQ(faded[0].color, (Color{0, 0, 1, 0.25f}));
+  EXPECT_EQ(faded[6].color, (Color{1, 1, 1, 0.25f}));  // the icon
+  EXPECT_EQ(faded[7].color, (Color{0, 1, 0, 1}));      // "go" keeps its tag's colour
+  EXPECT_EQ(faded[9].color, (Color{0, 0, 1, 0.25f}));  // "!"
 }
 
 TEST(Arrow, QuadIsCentredAndTurned) {

@@ -1,6 +1,6 @@
 #pragma once
 // Small helpers shared by the interface tests: a world with a 540x960 screen and
-// a canvas, and builders for anchored elements.
+// a canvas, drawn as a window's is, and builders for anchored elements.
 #include <gtest/gtest.h>
 
 #include "engine/core/camera.h"
@@ -43,6 +43,7 @@ class UiWorld : public ::testing::Test {
     engine::Screen::setSize(540, 960);
     engine::Input::reset();
     world = std::make_unique<engine::World>();
+    engine::DrawList2D::setDrawn(*world, true);
     canvasObject = world->create("Canvas");
     canvas = canvasObject->addComponent<engine::Canvas>();
   }
