@@ -463,7 +463,7 @@ def fence_big_mud():
         pos = (math.sin(a) * radius, 0, math.cos(a) * radius)
         # Turned so that its +x runs along the ring and its +z points outwards.
         yaw = ang
-        sec = fence_section(f"Part {i + 1}", width, weak=i in weak, seed=i)
+        sec = fence_section(f"Section {i + 1}", width, weak=i in weak, seed=i)
         sec["position"] = r3(pos)
         sec["rotation"] = r3((0, yaw, 0))
         parts.append(sec)

@@ -226,7 +226,7 @@ def fence_simple_template():
         mesh["layer"] = 9
         mesh["components"].append({"type": "BoxCollider", "size": size})
         parts.append({
-            "name": f"Part {i + 1}", "position": pos,
+            "name": f"Section {i + 1}", "position": pos,
             "components": [{"type": "BoxCollider", "enabled": False, "size": size},
                            {"type": "Rigidbody", "isKinematic": True}],
             "children": [mesh]})

@@ -17,8 +17,8 @@ void meshEdges(const dtNavMesh& mesh, DebugLines& out) {
       const dtPoly& poly = tile->polys[p];
       if (poly.getType() != DT_POLYTYPE_GROUND) continue;
       for (int v = 0; v < poly.vertCount; ++v) {
-        const float* a = &tile->verts[poly.verts[v] * 3];
-        const float* b = &tile->verts[poly.verts[(v + 1) % poly.vertCount] * 3];
+        const float* a = &tile->verts[static_cast<size_t>(poly.verts[v]) * 3];
+        const float* b = &tile->verts[static_cast<size_t>(poly.verts[(v + 1) % poly.vertCount]) * 3];
         out.push_back({vf(a) + Vec3(0, kLift, 0), vf(b) + Vec3(0, kLift, 0), kEdge});
       }
     }

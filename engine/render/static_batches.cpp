@@ -70,6 +70,7 @@ void StaticBatches::bake(GlResources& gl) {
   // A fixed order, so that runs of one scene draw alike.
   std::sort(baked.begin(), baked.end(), [](const Entry* a, const Entry* b) { return a->id < b->id; });
   std::vector<const Look*> looks;
+  looks.reserve(baked.size());
   for (const Entry* e : baked) looks.push_back(&e->look);
 
   scene_.clear();
