@@ -19,7 +19,24 @@
 
 namespace fs = std::filesystem;
 
+// Where an installed program finds its assets, from its own folder (the build sets it from
+// the install layout; a build that compiles this file for another target takes the default).
+#ifndef HOGWASH_INSTALLED_ASSETS
+#define HOGWASH_INSTALLED_ASSETS "../share/hogwash/assets"
+#endif
+
 namespace {
+// Why --dev cannot be had with these options or in this build; empty when it can.
+std::string devOptionProblem(const hogwash::Options& o) {
+  if (!o.dev) return "";
+#if HOGWASH_DEV_OVERLAY
+  if (o.headless) return "--dev draws over the window; leave out --headless";
+  return "";
+#else
+  return "--dev: this build has no developer overlay (configure with libimgui-dev installed)";
+#endif
+}
+
 // A number of seconds: finite and above 0 ("nan" and "inf" are no durations).
 const CLI::Validator finitePositive(
     [](std::string& text) {
@@ -115,7 +132,7 @@ int main(int argc, char** argv) {
     const int code = cli.exit(e);
     return code == 0 ? 0 : 2;  // --help and --version end well; every bad option ends with 2
   }
-  if (std::string bad = hogwash::devOptionProblem(o); !bad.empty()) {
+  if (std::string bad = devOptionProblem(o); !bad.empty()) {
     std::fprintf(stderr, "hogwash: %s\n", bad.c_str());
     return 2;
   }

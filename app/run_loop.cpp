@@ -188,16 +188,6 @@ bool writeShots(ScriptPlayer& script, engine::Renderer* renderer) {
 }
 }  // namespace
 
-std::string devOptionProblem(const Options& o) {
-  if (!o.dev) return "";
-#if HOGWASH_DEV_OVERLAY
-  if (o.headless) return "--dev draws over the window; leave out --headless";
-  return "";
-#else
-  return "--dev: this build has no developer overlay (configure with libimgui-dev installed)";
-#endif
-}
-
 int run(const Options& o) {
   auto build = engine::Assets::load<engine::BuildSettings>("settings/build.json");
   for (const auto& sheet : build->sprites) engine::SpriteAtlas::addSheet(*sheet);

@@ -40,7 +40,5 @@ struct Options {
 };
 
 int run(const Options& o);
-// Why --dev cannot be had with these options or in this build; empty when it can.
-std::string devOptionProblem(const Options& o);
 
 }  // namespace hogwash
