@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
+#include "tests/support/source_paths.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ class BenchUpdater : public engine::Component {
 };
 
 void BM_Instantiate2000(benchmark::State& state) {
-  engine::Assets::setRoot(HOGWASH_BENCH_FIXTURES);
+  engine::Assets::setRoot(source_paths::benchFixtures());
   engine::Template t = engine::Assets::loadTemplate("small.json");
   for (auto _ : state) {
     state.PauseTiming();

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/source_paths.h"
+
 extern char** environ;
 
 namespace {
@@ -52,15 +54,14 @@ int main(int argc, char** argv) {
   posix_spawn_file_actions_addclose(&io, out[0]);
   posix_spawn_file_actions_addopen(&io, 2, "/dev/null", O_WRONLY, 0);
   // One level more than read, so the last reading is taken while the program still runs.
-  std::vector<std::string> args = {
-      HOGWASH_BINARY, "--headless", "--autoplay", "--seed", "1", "--levels", std::to_string(levels + 1),
-      "--data-dir",   dir.string()};
+  std::vector<std::string> args = {source_paths::program(),    "--headless", "--autoplay", "--seed", "1", "--levels",
+                                   std::to_string(levels + 1), "--data-dir", dir.string()};
   std::vector<char*> cargs;
   for (auto& a : args) cargs.push_back(a.data());
   cargs.push_back(nullptr);
   pid_t pid = -1;
   if (posix_spawn(&pid, cargs[0], &io, nullptr, cargs.data(), environ) != 0) {
-    std::fprintf(stderr, "bench_soak: cannot start %s\n", HOGWASH_BINARY);
+    std::fprintf(stderr, "bench_soak: cannot start %s\n", source_paths::program());
     return 1;
   }
   ::close(out[1]);

@@ -34,7 +34,7 @@ function(hw_module name dir)
 endfunction()
 
 # hw_test(NAME DIR LIBS...): one GoogleTest binary over every .cpp below DIR. Its
-# tests find their own data under tests/fixtures (HOGWASH_FIXTURES_DIR) and nothing
+# tests find their own data under tests/fixtures (source_paths::fixtures()) and nothing
 # of the game. HW_TEST_ENV_<NAME> adds environment settings for that binary's tests.
 function(hw_test name dir)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
@@ -47,9 +47,8 @@ function(hw_test name dir)
     endif()
   endforeach()
   add_executable(${name} ${srcs})
-  target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${ARGN} hw_source_paths GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
-  target_compile_definitions(${name} PRIVATE HOGWASH_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
   set(props TIMEOUT 300)
   if(HW_TEST_ENV_${name})
     list(APPEND props ENVIRONMENT "${HW_TEST_ENV_${name}}")
@@ -58,12 +57,22 @@ function(hw_test name dir)
 endfunction()
 
 # hw_game_test(NAME DIR LIBS...): hw_test for the game's tests, which may also read the
-# shipped assets (HOGWASH_ASSETS_DIR) and run the program (HOGWASH_BINARY).
+# shipped assets (source_paths::assets()) and run the program (source_paths::program()).
 function(hw_game_test name dir)
   hw_test(${name} ${dir} ${ARGN})
   if(TARGET ${name})
-    target_compile_definitions(${name} PRIVATE HOGWASH_ASSETS_DIR="${CMAKE_SOURCE_DIR}/assets"
-                                               HOGWASH_BINARY="$<TARGET_FILE:hogwash>")
     add_dependencies(${name} hogwash)
+  endif()
+endfunction()
+
+# hw_source_paths: where the checkout's data and the built program are, for tests, benchmarks
+# and fuzz targets. Only this one object carries the checkout's absolute paths, so the other
+# objects compile the same in every clone and the compiler cache serves them.
+function(hw_source_paths)
+  add_library(hw_source_paths STATIC ${CMAKE_SOURCE_DIR}/tests/support/source_paths.cpp)
+  target_include_directories(hw_source_paths PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_definitions(hw_source_paths PRIVATE HW_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  if(TARGET hogwash)
+    target_compile_definitions(hw_source_paths PRIVATE HW_PROGRAM="$<TARGET_FILE:hogwash>")
   endif()
 endfunction()

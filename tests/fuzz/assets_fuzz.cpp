@@ -8,6 +8,7 @@
 #include "engine/core/assets.h"
 #include "engine/core/log.h"
 #include "tests/fuzz/fuzz_scratch.h"
+#include "tests/support/source_paths.h"
 
 namespace fs = std::filesystem;
 
@@ -23,7 +24,7 @@ void write(const fs::path& file, const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   engine::Log::setQuiet(true);
-  fs::copy(std::string(HOGWASH_FIXTURES_DIR) + "/game", withFixtures(), fs::copy_options::recursive);
+  fs::copy(std::string(source_paths::fixtures()) + "/game", withFixtures(), fs::copy_options::recursive);
   fs::create_directories(alone());
   return 0;
 }

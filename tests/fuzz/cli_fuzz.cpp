@@ -11,6 +11,7 @@
 
 #include "app/run_loop.h"
 #include "tests/fuzz/fuzz_scratch.h"
+#include "tests/support/source_paths.h"
 
 int hogwashMain(int argc, char** argv);
 
@@ -19,7 +20,7 @@ int run(const Options&) { return 0; }
 }  // namespace hogwash
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  ::setenv("HOGWASH_ASSETS_DIR", HOGWASH_ASSETS_DIR, 1);
+  ::setenv("HOGWASH_ASSETS_DIR", source_paths::assets(), 1);
   std::filesystem::current_path(fuzzScratch("cli-fuzz"));
   return 0;
 }

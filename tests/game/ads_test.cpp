@@ -23,6 +23,7 @@
 #include "game/ui/ui_logic.h"
 #include "tests/support/event_recorder.h"
 #include "tests/support/run_program.h"
+#include "tests/support/source_paths.h"
 
 namespace fs = std::filesystem;
 using engine::sdk::AdEvent;
@@ -69,7 +70,7 @@ class AdsTest : public ::testing::Test {
     fs::create_directories(dir_ / "assets" / "scenes");
     fs::create_directories(dir_ / "assets" / "settings");
     fs::create_directories(dir_ / "data");
-    const fs::path shipped = HOGWASH_ASSETS_DIR;
+    const fs::path shipped = source_paths::assets();
     fs::copy_file(shipped / "scenes" / "launch.json", dir_ / "assets" / "scenes" / "launch.json");
     fs::copy_file(shipped / "settings" / "ads.json", dir_ / "assets" / "settings" / "ads.json");
     std::ofstream(dir_ / "assets" / "scenes" / "gameplay.json")
@@ -97,7 +98,7 @@ class AdsTest : public ::testing::Test {
     engine::Log::removeListener(logId_);
     engine::Log::setQuiet(false);
     GameplayManager::playerSavesData = nullptr;
-    engine::Assets::setRoot(HOGWASH_ASSETS_DIR);
+    engine::Assets::setRoot(source_paths::assets());
     SaveSystem::Flush();  // saves still being written go first
     fs::remove_all(dir_);
   }

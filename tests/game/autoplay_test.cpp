@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "tests/support/run_program.h"
+#include "tests/support/source_paths.h"
 
 namespace fs = std::filesystem;
 
@@ -21,14 +22,14 @@ constexpr double kIntendedSecondsBonus = 120;
 constexpr int kSeeds = 5, kWinsNeeded = 2;
 
 bool hasRivals(const std::string& level) {
-  std::ifstream in(std::string(HOGWASH_ASSETS_DIR) + "/" + level);
+  std::ifstream in(std::string(source_paths::assets()) + "/" + level);
   std::stringstream text;
   text << in.rdbuf();
   return text.str().find("\"templates/rival.json\"") != std::string::npos;
 }
 
 std::vector<std::string> shippedLevels() {
-  std::ifstream in(std::string(HOGWASH_ASSETS_DIR) + "/settings/gameplay.json");
+  std::ifstream in(std::string(source_paths::assets()) + "/settings/gameplay.json");
   const auto settings = nlohmann::json::parse(in);
   std::vector<std::string> out;
   for (const char* list : {"MainLevelsList", "RandomLevelsList", "bonusLevel"})

@@ -14,6 +14,7 @@
 #include "game/level/main_player_settings.h"
 #include "game/level/player_behaviour.h"
 #include "tests/game/game_flow_fixture.h"
+#include "tests/support/source_paths.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ class SheepLevelTest : public GameFlowTest {
  protected:
   void SetUp() override {
     GameFlowTest::SetUp();
-    engine::Assets::setRoot(HOGWASH_ASSETS_DIR);
+    engine::Assets::setRoot(source_paths::assets());
     GameplayManager::debugLevelOverride = engine::Assets::loadTemplate("levels/bonus/collect_sheeps.json");
     startScene("settings/gameplay.json");
     GameplayManager::debugLevelOverride = nullptr;

@@ -29,6 +29,7 @@
 #include "game/ui/map_manager.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/run_program.h"
+#include "tests/support/source_paths.h"
 
 namespace {
 
@@ -186,7 +187,7 @@ class FarmMapScene : public ::testing::Test {
     std::filesystem::remove_all(dir_);
     engine::DataFolder::set(dir_.string());
     SaveSystem::ResetPath();
-    engine::Assets::setRoot(HOGWASH_ASSETS_DIR);
+    engine::Assets::setRoot(source_paths::assets());
     engine::Log::setQuiet(true);
     engine::Random::seed(99);
     engine::Screen::setSize(540, 960);

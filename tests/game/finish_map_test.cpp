@@ -8,6 +8,7 @@
 #include "engine/anim/clip_player.h"
 #include "engine/ui/ui.h"
 #include "game_flow_fixture.h"
+#include "tests/support/source_paths.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ class FinishMapTest : public GameFlowTest {
     GameFlowTest::SetUp();
     engine::Screen::setSize(540, 960);
     GameplayManager::playerSavesData = PlayerSavesData::CreateNewSavesData();
-    engine::Assets::setRoot(HOGWASH_ASSETS_DIR);
+    engine::Assets::setRoot(source_paths::assets());
     ui_ = world_->instantiate(engine::Assets::loadTemplate("templates/ui/gameplay_ui.json"))->getComponent<UILogic>();
     ASSERT_NE(ui_, nullptr);
     ASSERT_EQ(ui_->finishMapLevelsImages.size(), 10u);

@@ -19,6 +19,7 @@
 #include "game/ui/pigs_room_manager.h"
 #include "game_flow_fixture.h"
 #include "tests/support/run_program.h"
+#include "tests/support/source_paths.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ class FinishScreenTest : public GameFlowTest {
  protected:
   void SetUp() override {
     GameFlowTest::SetUp();
-    engine::Assets::setRoot(HOGWASH_ASSETS_DIR);
+    engine::Assets::setRoot(source_paths::assets());
     engine::Screen::setSize(540, 960);
     engine::Input::reset();
     AdSdk::instance().reset();

@@ -17,6 +17,7 @@
 #include "game/flow/gameplay_manager.h"
 #include "game/ui/ui_logic.h"
 #include "tests/support/event_recorder.h"
+#include "tests/support/source_paths.h"
 
 class GameFlowTest : public ::testing::Test {
  protected:
@@ -26,7 +27,7 @@ class GameFlowTest : public ::testing::Test {
     std::filesystem::remove_all(dir_);
     engine::DataFolder::set(dir_.string());
     SaveSystem::ResetPath();
-    engine::Assets::setRoot(std::string(HOGWASH_FIXTURES_DIR) + "/game");
+    engine::Assets::setRoot(std::string(source_paths::fixtures()) + "/game");
     engine::sdk::AnalyticsSdk::instance().reset();
     engine::sdk::SocialSdk::instance().reset();
     recorder_ = std::make_unique<EventRecorder>();
@@ -40,7 +41,7 @@ class GameFlowTest : public ::testing::Test {
     world_.reset();
     recorder_.reset();
     engine::Log::setQuiet(false);
-    engine::Assets::setRoot(HOGWASH_ASSETS_DIR);
+    engine::Assets::setRoot(source_paths::assets());
     SaveSystem::Flush();  // saves still being written go first
     std::filesystem::remove_all(dir_);
   }

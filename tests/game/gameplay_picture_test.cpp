@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/support/png_read.h"
+#include "tests/support/source_paths.h"
 
 namespace fs = std::filesystem;
 
@@ -42,10 +43,10 @@ int luminance(Rgb c) { return (c.r * 3 + c.g * 6 + c.b) / 10; }
 fs::path assetsWithFixtures(const fs::path& dir) {
   fs::path root = dir / "assets";
   fs::create_directories(root / "fixture");
-  for (const auto& e : fs::directory_iterator(HOGWASH_ASSETS_DIR))
+  for (const auto& e : fs::directory_iterator(source_paths::assets()))
     fs::create_symlink(e.path(), root / e.path().filename());
   for (const char* f : {"shadowed_level.json", "unshadowed_level.json"})
-    fs::copy_file(fs::path(HOGWASH_FIXTURES_DIR) / "game" / "picture" / f, root / "fixture" / f);
+    fs::copy_file(fs::path(source_paths::fixtures()) / "game" / "picture" / f, root / "fixture" / f);
   return root;
 }
 
@@ -57,7 +58,7 @@ Picture play(const fs::path& dir, const fs::path& assets, const std::string& lev
   const fs::path png = dir / (run + ".png"), log = dir / (run + ".log");
   // The system GL driver keeps allocations past exit: no leak check for this child.
   const std::string cmd = "SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0 HOGWASH_ASSETS_DIR='" +
-                          assets.string() + "' '" + std::string(HOGWASH_BINARY) + "' --data-dir '" +
+                          assets.string() + "' '" + std::string(source_paths::program()) + "' --data-dir '" +
                           (dir / run).string() + "' --seed 3 --seconds 3 --ads consent=2 --debug-level fixture/" +
                           level + ".json " + options + " --screenshot '" + png.string() + "' > '" + log.string() +
                           "' 2>&1";
@@ -94,7 +95,7 @@ TEST(GameplayPicture, ShowsTheFieldInFogWithLightAndShadow) {
   EXPECT_GT(std::unique(colours.begin(), colours.end()) - colours.begin(), 300);
 
   // At the horizon: the fog colour of one of the scene colour presets.
-  std::ifstream settings(fs::path(HOGWASH_ASSETS_DIR) / "settings" / "gameplay.json");
+  std::ifstream settings(fs::path(source_paths::assets()) / "settings" / "gameplay.json");
   const auto presets = nlohmann::json::parse(settings).at("sceneColors");
   for (int x : {3, 536}) {
     const Rgb sky = pic.at(x, 3);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tests/support/run_program.h"
+#include "tests/support/source_paths.h"
 
 extern char** environ;
 
@@ -61,8 +62,8 @@ TEST(KillStormTest, TheSaveIsAlwaysAWholeRecordAndProgressNeverGoesBack) {
   int kills = 0, levels = -1;
   constexpr int kRuns = 20;
   for (int run = 0; run < kRuns; ++run) {
-    const pid_t pid = spawnQuiet({HOGWASH_BINARY, "--headless", "--autoplay", "--seed", std::to_string(run + 1),
-                                  "--levels", "50", "--data-dir", dir.string()});
+    const pid_t pid = spawnQuiet({source_paths::program(), "--headless", "--autoplay", "--seed",
+                                  std::to_string(run + 1), "--levels", "50", "--data-dir", dir.string()});
     ASSERT_GT(pid, 0);
     if (run % 4 == 3) {
       // Around a level's end: the finish save, then the next level's start save.

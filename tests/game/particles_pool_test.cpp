@@ -6,6 +6,7 @@
 #include "engine/fx/particles.h"
 #include "game/flow/particles_pool_system.h"
 #include "game_flow_fixture.h"
+#include "tests/support/source_paths.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ class ParticlesPoolTest : public GameFlowTest {
     GameFlowTest::SetUp();
     // The flow fixtures plus a few effects and settings that list them.
     root_ = dir_ / "assets";
-    fs::copy(fs::path(HOGWASH_FIXTURES_DIR) / "game", root_, fs::copy_options::recursive);
+    fs::copy(fs::path(source_paths::fixtures()) / "game", root_, fs::copy_options::recursive);
     write("templates/pool.json",
           R"({ "name": "Particles Pool", "components": [ { "type": "ParticlesPoolSystem" } ] })");
     write("templates/fx/puff.json", effect("Puff", false, "none", "[0, 3, 0]"));
@@ -219,7 +220,7 @@ TEST_F(ParticlesPoolTest, KeysFollowTheTemplate) {
 }
 
 TEST_F(GameFlowTest, TheGamesPoolPreloadsItsTenEffects) {
-  engine::Assets::setRoot(HOGWASH_ASSETS_DIR);
+  engine::Assets::setRoot(source_paths::assets());
   engine::GameObject* holder = world_->create("Game Manager");
   holder->setActive(false);  // only its settings are wanted here
   auto* gm = holder->addComponent<GameplayManager>();

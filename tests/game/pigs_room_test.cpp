@@ -13,6 +13,7 @@
 #include "game/flow/scenes_transition.h"
 #include "game/ui/pigs_room_manager.h"
 #include "game_flow_fixture.h"
+#include "tests/support/source_paths.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ class PigsRoomTest : public GameFlowTest {
  protected:
   void SetUp() override {
     GameFlowTest::SetUp();
-    engine::Assets::setRoot(HOGWASH_ASSETS_DIR);
+    engine::Assets::setRoot(source_paths::assets());
     engine::Screen::setSize(540, 960);
     AdSdk::instance().reset();
     ScenesTransition::capturedScreenshot.reset();

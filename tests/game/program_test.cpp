@@ -15,6 +15,7 @@
 
 #include "engine/core/files.h"
 #include "tests/support/run_program.h"
+#include "tests/support/source_paths.h"
 
 namespace fs = std::filesystem;
 
@@ -84,7 +85,7 @@ TEST_F(ProgramTest, SavesFromTheCrashReportsPlayAndStayInRange) {
   for (auto& c : cases) {
     fs::path data = dir / c.fixture;
     fs::create_directories(data);
-    fs::copy_file(fs::path(HOGWASH_FIXTURES_DIR) / "saves" / c.fixture, data / "savesData.json");
+    fs::copy_file(fs::path(source_paths::fixtures()) / "saves" / c.fixture, data / "savesData.json");
     Result r = runProgram("--headless --seed 3 --autoplay --levels 2 --ads consent=2 --data-dir " + data.string());
     ASSERT_EQ(r.status, 0) << c.fixture << ": " << r.out;
     auto j = nlohmann::json::parse(slurp(data / "savesData.json"));
@@ -127,7 +128,7 @@ TEST_F(ProgramTest, AnUnusableDataFolderPlaysOnWithoutSaving) {
 
 TEST_F(ProgramTest, ALevelThatCannotBeBuiltEndsTheRunWithOneLine) {
   // The first level has a wrongly typed field: the manager's level build fails.
-  fs::copy(HOGWASH_ASSETS_DIR, dir / "assets", fs::copy_options::recursive);
+  fs::copy(source_paths::assets(), dir / "assets", fs::copy_options::recursive);
   auto level = dir / "assets" / "levels" / "main" / "level_01.json";
   auto j = nlohmann::ordered_json::parse(slurp(level));
   j["components"][0]["dirtWidth"] = "wide";
@@ -144,7 +145,7 @@ TEST_F(ProgramTest, CheckAssetsPassesOnShippedAssetsAndNamesFaultsInABrokenCopy)
   Result ok = runProgram("--check-assets");
   EXPECT_EQ(ok.status, 0) << ok.out;
 
-  fs::copy(HOGWASH_ASSETS_DIR, dir / "assets", fs::copy_options::recursive);
+  fs::copy(source_paths::assets(), dir / "assets", fs::copy_options::recursive);
   auto gp = dir / "assets" / "settings" / "gameplay.json";
   auto j = nlohmann::ordered_json::parse(slurp(gp));
   j["playerSped"] = 3;       // unknown field
@@ -162,7 +163,7 @@ class BrokenAssetsTest : public ProgramTest {
   fs::path breakCopy(const std::string& file, const std::string& from, const std::string& to) {
     fs::path copy = dir / "assets";
     fs::remove_all(copy);
-    fs::copy(HOGWASH_ASSETS_DIR, copy, fs::copy_options::recursive);
+    fs::copy(source_paths::assets(), copy, fs::copy_options::recursive);
     std::string text = slurp(copy / file);
     if (from.empty()) text.clear();
     size_t at = from.empty() ? 0 : text.find(from);
@@ -287,7 +288,7 @@ TEST_F(ProgramTest, ALevelWithRivalsIsLostByAPlayerWhoNeverSteersAndComesBackThe
 }
 
 TEST_F(ProgramTest, ABrokenIconFileIsOneLineAndTheSaveIsKept) {
-  fs::copy(HOGWASH_ASSETS_DIR, dir / "assets", fs::copy_options::recursive);
+  fs::copy(source_paths::assets(), dir / "assets", fs::copy_options::recursive);
   std::ofstream(dir / "assets" / "sprites" / "coin.png") << "not a picture";
   fs::create_directories(dir / "data");
   const std::string save = R"({"levelsComplete":4,"coins":310})";

@@ -10,6 +10,7 @@
 #include "game/flow/gameplay_manager.h"
 #include "game/flow/player_saves_data.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/source_paths.h"
 
 namespace fs = std::filesystem;
 
@@ -42,7 +43,7 @@ class SaveRecordTest : public ::testing::Test {
     SaveSystem::Flush();
     return engine::readFile(p.string()).value_or("<missing>");
   }
-  static fs::path fixture(const std::string& name) { return fs::path(HOGWASH_FIXTURES_DIR) / "saves" / name; }
+  static fs::path fixture(const std::string& name) { return fs::path(source_paths::fixtures()) / "saves" / name; }
   int leftoverTemps() const {
     int n = 0;
     std::error_code ec;

@@ -10,6 +10,7 @@
 #include "engine/core/routine.h"
 #include "engine/core/time.h"
 #include "game_flow_fixture.h"
+#include "tests/support/source_paths.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ class ScenesTransitionTest : public GameFlowTest {
     root_ = dir_ / "assets";
     std::filesystem::create_directories(root_ / "templates/ui");
     // The real template, with its strip tinted so that showing a picture visibly resets the colour.
-    std::ifstream in(std::string(HOGWASH_ASSETS_DIR) + "/templates/ui/scenes_transition.json");
+    std::ifstream in(std::string(source_paths::assets()) + "/templates/ui/scenes_transition.json");
     engine::Json tpl = engine::Json::parse(in);
     for (auto& c : tpl["children"][0]["components"])
       if (c["type"] == "UiImage") c["color"] = {0.2, 0.4, 0.6, 0.5};

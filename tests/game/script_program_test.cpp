@@ -14,6 +14,7 @@
 
 #include "tests/support/png_read.h"
 #include "tests/support/run_program.h"
+#include "tests/support/source_paths.h"
 
 namespace fs = std::filesystem;
 
@@ -196,7 +197,7 @@ TEST_F(ScriptProgramTest, ABadScriptIsOneLineNamingItsLineAndSavesNothing) {
 // skins control, then the first skin for sale (400 coins).
 TEST_F(ScriptProgramTest, AScriptedRunBuysASkinInTheShopAndTakesAPicture) {
   fs::create_directories(dir / "d");
-  fs::copy_file(fs::path(HOGWASH_FIXTURES_DIR) / "saves" / "coins_5000.json", dir / "d" / "savesData.json");
+  fs::copy_file(fs::path(source_paths::fixtures()) / "saves" / "coins_5000.json", dir / "d" / "savesData.json");
   const fs::path png = dir / "shop.png";
   write("shop.txt", "at 1 tap 88 815\nat 1.6 tap 210 600\nat 2 shot " + png.string() + "\nquit\n");
   // The system GL driver keeps allocations past exit: no leak check for this child.

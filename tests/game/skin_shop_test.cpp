@@ -9,6 +9,7 @@
 #include "game/level/main_player_settings.h"
 #include "game/level/standard_level_logic.h"
 #include "level_fixture.h"
+#include "tests/support/source_paths.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ class SkinShopTest : public GameFlowTest {
     GameplayManager::playerSavesData = saves_;
     GameplayManager::currentLevelType = LT::Standard;
 
-    engine::Assets::setRoot(HOGWASH_ASSETS_DIR);
+    engine::Assets::setRoot(source_paths::assets());
     ui_ = world_->instantiate(engine::Assets::loadTemplate("templates/ui/gameplay_ui.json"))->getComponent<UILogic>();
     ASSERT_NE(ui_, nullptr);
     pig_ = world_->instantiate(engine::Assets::loadTemplate("templates/player.json"), engine::Vec3(3, 0, -2),

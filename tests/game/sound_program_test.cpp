@@ -11,6 +11,7 @@
 
 #include "engine/audio/wav.h"
 #include "tests/support/run_program.h"
+#include "tests/support/source_paths.h"
 
 namespace fs = std::filesystem;
 
@@ -62,8 +63,8 @@ class SoundProgramTest : public ::testing::Test {
     fs::remove_all(dir);
     fs::create_directories(dir);
     // The shipped assets with a small level that is won in a few seconds.
-    fs::copy(HOGWASH_ASSETS_DIR, dir / "assets", fs::copy_options::recursive);
-    fs::copy_file(fs::path(HOGWASH_FIXTURES_DIR) / "game" / "levels" / "sound_run.json",
+    fs::copy(source_paths::assets(), dir / "assets", fs::copy_options::recursive);
+    fs::copy_file(fs::path(source_paths::fixtures()) / "game" / "levels" / "sound_run.json",
                   dir / "assets" / "levels" / "sound_run.json");
   }
   void TearDown() override { fs::remove_all(dir); }

@@ -11,6 +11,7 @@
 #include "engine/audio/wav.h"
 #include "engine/core/assets.h"
 #include "game/flow/audio_manager.h"
+#include "tests/support/source_paths.h"
 
 namespace fs = std::filesystem;
 
@@ -19,7 +20,7 @@ namespace {
 // Every string literal on a line of game code that plays a sound.
 std::set<std::string> eventsTheCodePlays() {
   std::set<std::string> out;
-  const fs::path game = fs::path(HOGWASH_ASSETS_DIR).parent_path() / "game";
+  const fs::path game = fs::path(source_paths::assets()).parent_path() / "game";
   for (auto& e : fs::recursive_directory_iterator(game)) {
     if (e.path().extension() != ".cpp") continue;
     std::ifstream in(e.path());
@@ -39,7 +40,7 @@ std::set<std::string> eventsTheCodePlays() {
 class GameSounds : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::Assets::setRoot(HOGWASH_ASSETS_DIR);
+    engine::Assets::setRoot(source_paths::assets());
     engine::Audio::reset();
     table = engine::Assets::load<AudioManager>("settings/audio.json");
   }

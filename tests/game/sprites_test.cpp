@@ -8,6 +8,7 @@
 #include "engine/core/assets.h"
 #include "engine/core/build_settings.h"
 #include "engine/ui/atlas.h"
+#include "tests/support/source_paths.h"
 
 namespace fs = std::filesystem;
 using engine::SpriteAtlas;
@@ -17,7 +18,7 @@ namespace {
 class GameSprites : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::Assets::setRoot(HOGWASH_ASSETS_DIR);
+    engine::Assets::setRoot(source_paths::assets());
     build_ = engine::Assets::load<engine::BuildSettings>("settings/build.json");
     for (const auto& sheet : build_->sprites) SpriteAtlas::addSheet(*sheet);
   }
@@ -77,9 +78,10 @@ void collect(const engine::Json& j, std::vector<std::string>& names, std::vector
 TEST_F(GameSprites, EverySpriteTheInterfaceNamesIsRegistered) {
   std::vector<std::string> names;
   std::vector<int> numbers;
-  for (auto& e : fs::recursive_directory_iterator(HOGWASH_ASSETS_DIR))
+  for (auto& e : fs::recursive_directory_iterator(source_paths::assets()))
     if (e.path().extension() == ".json")
-      collect(engine::Assets::readJson(fs::relative(e.path(), HOGWASH_ASSETS_DIR).generic_string()), names, numbers);
+      collect(engine::Assets::readJson(fs::relative(e.path(), source_paths::assets()).generic_string()), names,
+              numbers);
   ASSERT_FALSE(names.empty());
   ASSERT_FALSE(numbers.empty());
   engine::Sprite found;

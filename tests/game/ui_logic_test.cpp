@@ -9,6 +9,7 @@
 #include "game/level/player_behaviour.h"
 #include "game/level/standard_level_logic.h"
 #include "game_flow_fixture.h"
+#include "tests/support/source_paths.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ class UiLogicTest : public GameFlowTest {
     logic->mainPlayerBehaviour = leader_;
     StandardLevelLogic::_instance = logic;
 
-    engine::Assets::setRoot(HOGWASH_ASSETS_DIR);
+    engine::Assets::setRoot(source_paths::assets());
     ui_ = world_->instantiate(engine::Assets::loadTemplate("templates/ui/gameplay_ui.json"))->getComponent<UILogic>();
     ASSERT_NE(ui_, nullptr);
   }

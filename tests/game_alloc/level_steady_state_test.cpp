@@ -17,6 +17,7 @@
 #include "game/level/zabor_behaviour.h"
 #include "tests/engine/alloc/alloc_counter.h"
 #include "tests/game/level_fixture.h"
+#include "tests/support/source_paths.h"
 
 using engine::Vec3;
 
@@ -53,7 +54,7 @@ class LevelSteadyState : public LevelTest {
 };
 
 TEST_F(LevelSteadyState, TheFarmerStrollingAndChasingAllocatesNothingPerFrame) {
-  engine::Assets::setRoot(HOGWASH_ASSETS_DIR);
+  engine::Assets::setRoot(source_paths::assets());
   GameplayManager::debugLevelOverride = engine::Assets::loadTemplate("levels/main/level_07.json");
   startScene();
   GameplayManager::debugLevelOverride = nullptr;
@@ -100,7 +101,7 @@ TEST_F(LevelSteadyState, TheFarmerStrollingAndChasingAllocatesNothingPerFrame) {
 }
 
 TEST_F(LevelSteadyState, ADressedLevelAllocatesNothingPerFrameOnceItsPropsHaveSettled) {
-  engine::Assets::setRoot(HOGWASH_ASSETS_DIR);
+  engine::Assets::setRoot(source_paths::assets());
   GameplayManager::debugLevelOverride = engine::Assets::loadTemplate("levels/main/level_18.json");
   startScene();
   GameplayManager::debugLevelOverride = nullptr;

@@ -1,5 +1,5 @@
 #pragma once
-// Runs the real program (HOGWASH_BINARY) with arguments and collects what it prints.
+// Runs the real program (source_paths::program()) with arguments and collects what it prints.
 #include <sys/wait.h>
 
 #include <array>
@@ -9,13 +9,15 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/source_paths.h"
+
 struct ProgramResult {
   int status;
   std::string out;  // standard output and error together
 };
 
 inline ProgramResult runProgram(const std::string& args, const std::string& env = "") {
-  std::string cmd = env + " " + HOGWASH_BINARY + " " + args + " 2>&1";
+  std::string cmd = env + " " + source_paths::program() + " " + args + " 2>&1";
   ProgramResult r{0, {}};
   FILE* p = ::popen(cmd.c_str(), "r");
   std::array<char, 4096> buf;

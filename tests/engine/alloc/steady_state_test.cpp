@@ -20,6 +20,7 @@
 #include "engine/nav/navigation.h"
 #include "engine/physics/physics.h"
 #include "tests/engine/alloc/alloc_counter.h"
+#include "tests/support/source_paths.h"
 
 using namespace engine;
 
@@ -158,7 +159,7 @@ TEST(SteadyState, CounterSeesAllocations) {
 TEST(SteadyState, FramesAllocateNothing) {
   Log::setQuiet(true);
   const std::string previousRoot = Assets::root();
-  Assets::setRoot(HOGWASH_FIXTURES_DIR);
+  Assets::setRoot(source_paths::fixtures());
   Physics::applySettings(PhysicsSettings{});
   SmallWorld s;
   for (int i = 0; i < 400; ++i) s.frame();  // every path, state and trigger pair met once

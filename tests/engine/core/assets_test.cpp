@@ -10,6 +10,7 @@
 #include "engine/core/registry.h"
 #include "engine/core/tree_check.h"
 #include "engine/core/world.h"
+#include "tests/support/source_paths.h"
 
 using namespace engine;
 
@@ -102,7 +103,7 @@ class AssetsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     previousRoot_ = Assets::root();
-    Assets::setRoot(std::string(HOGWASH_FIXTURES_DIR) + "/assets");
+    Assets::setRoot(std::string(source_paths::fixtures()) + "/assets");
   }
   void TearDown() override { Assets::setRoot(previousRoot_); }
   std::string previousRoot_;
@@ -259,7 +260,7 @@ TEST_F(AssetsTest, PathsCannotLeaveTheAssetsFolder) {
 TEST_F(AssetsTest, CheckAllReportsEveryBrokenFileOnce) {
   auto problems = Assets::checkAll();
   std::string all = Assets::joinErrors(problems);
-  for (const auto& e : std::filesystem::directory_iterator(std::string(HOGWASH_FIXTURES_DIR) + "/assets/broken"))
+  for (const auto& e : std::filesystem::directory_iterator(std::string(source_paths::fixtures()) + "/assets/broken"))
     EXPECT_NE(all.find("broken/" + e.path().filename().string()), std::string::npos)
         << e.path() << " not reported in:\n"
         << all;

@@ -9,6 +9,7 @@
 #include <stb/stb_image_write.h>
 
 #include "tests/engine/ui/ui_fixture.h"
+#include "tests/support/source_paths.h"
 
 using namespace engine;
 using uitest::RectSetup;
@@ -16,7 +17,7 @@ using uitest::RectSetup;
 namespace {
 
 std::string outDir() {
-  auto dir = std::filesystem::path(HOGWASH_FIXTURES_DIR).parent_path().parent_path() / "out";
+  auto dir = std::filesystem::path(source_paths::fixtures()).parent_path().parent_path() / "out";
   std::filesystem::create_directories(dir);
   return dir.string();
 }

@@ -7,6 +7,7 @@
 #include "engine/anim/animator.h"
 #include "engine/anim/clip_player.h"
 #include "engine/core/world.h"
+#include "tests/support/source_paths.h"
 
 using namespace engine;
 
@@ -45,11 +46,11 @@ void steps(World& w, float seconds) {
 }
 
 TEST(AnimationAssets, EveryClipAndControllerLoads) {
-  Assets::setRoot(HOGWASH_ASSETS_DIR);
+  Assets::setRoot(source_paths::assets());
   int n = 0;
-  for (auto& e : std::filesystem::recursive_directory_iterator(std::string(HOGWASH_ASSETS_DIR) + "/anim")) {
+  for (auto& e : std::filesystem::recursive_directory_iterator(std::string(source_paths::assets()) + "/anim")) {
     if (e.path().extension() != ".json") continue;
-    std::string rel = std::filesystem::relative(e.path(), HOGWASH_ASSETS_DIR).generic_string();
+    std::string rel = std::filesystem::relative(e.path(), source_paths::assets()).generic_string();
     if (rel.find("/clips/") != std::string::npos)
       EXPECT_NO_THROW(Assets::load<AnimationClip>(rel)) << rel;
     else
@@ -60,7 +61,7 @@ TEST(AnimationAssets, EveryClipAndControllerLoads) {
 }
 
 TEST(AnimationAssets, PigLegsSwingFasterWithRunSpeedAndCelebrate) {
-  Assets::setRoot(HOGWASH_ASSETS_DIR);
+  Assets::setRoot(source_paths::assets());
   World w;
   GameObject* pig = model(w, "Pig", {"Head", "Snout", "EarL", "EarR", "LegFL", "LegFR", "LegBL", "LegBR", "Tail"});
   auto* a = pig->addComponent<Animator>();
@@ -89,7 +90,7 @@ TEST(AnimationAssets, PigLegsSwingFasterWithRunSpeedAndCelebrate) {
 }
 
 TEST(AnimationAssets, FarmerGetsUpAndThrowsThroughEvents) {
-  Assets::setRoot(HOGWASH_ASSETS_DIR);
+  Assets::setRoot(source_paths::assets());
   World w;
   GameObject* farmer = model(w, "Farmer", {"Head", "ArmL", "ArmR", "LegL", "LegR"});
   auto* sink = farmer->addComponent<StandUpSink>();
@@ -112,7 +113,7 @@ TEST(AnimationAssets, FarmerGetsUpAndThrowsThroughEvents) {
 }
 
 TEST(AnimationAssets, ChickenFliesAndWaits) {
-  Assets::setRoot(HOGWASH_ASSETS_DIR);
+  Assets::setRoot(source_paths::assets());
   World w;
   GameObject* chicken = model(w, "Chicken", {"Head", "WingL", "WingR", "LegL", "LegR"});
   auto* a = chicken->addComponent<Animator>();

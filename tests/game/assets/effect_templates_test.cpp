@@ -8,6 +8,7 @@
 #include "engine/core/world.h"
 #include "engine/fx/line_renderer.h"
 #include "engine/fx/particles.h"
+#include "tests/support/source_paths.h"
 
 using namespace engine;
 
@@ -15,14 +16,14 @@ namespace {
 
 std::vector<std::string> effectFiles() {
   std::vector<std::string> out;
-  for (auto& e : std::filesystem::directory_iterator(std::string(HOGWASH_ASSETS_DIR) + "/templates/fx"))
+  for (auto& e : std::filesystem::directory_iterator(std::string(source_paths::assets()) + "/templates/fx"))
     if (e.path().extension() == ".json") out.push_back("templates/fx/" + e.path().filename().string());
   std::sort(out.begin(), out.end());
   return out;
 }
 
 TEST(EffectTemplates, EachLoadsPlaysAndFinishes) {
-  Assets::setRoot(HOGWASH_ASSETS_DIR);
+  Assets::setRoot(source_paths::assets());
   auto files = effectFiles();
   EXPECT_GE(files.size(), 10u);
   Random::seed(3);
@@ -46,7 +47,7 @@ TEST(EffectTemplates, EachLoadsPlaysAndFinishes) {
 }
 
 TEST(EffectTemplates, TrailRendererLiesFlatInDarkMud) {
-  Assets::setRoot(HOGWASH_ASSETS_DIR);
+  Assets::setRoot(source_paths::assets());
   World world;
   GameObject* go = world.instantiate(Assets::loadTemplate("templates/trail_renderer.json"));
   auto* lr = go->getComponent<LineRenderer>();
