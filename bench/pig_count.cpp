@@ -3,7 +3,9 @@
 // timed in one run. The cost of one more pig should stay flat as the field fills:
 // "per_pig_us_N" is the added frame cost per added pig from the count before N, and
 // "slope_ratio_300_30" compares that cost at 300 pigs with the cost at 30.
-// "x_realtime_N" is game seconds simulated per CPU second with N pigs.
+// "x_realtime_N" is game seconds simulated per CPU second with N pigs; "physics_ms_N" is the
+// physics steps' share of a frame (trigger reports included), "physics_ratio_300_30" its
+// cost per pig at 300 pigs against 30.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -14,6 +16,7 @@
 
 #include "bench/level_frame.h"
 #include "engine/core/log.h"
+#include "engine/core/time.h"
 
 namespace {
 
@@ -23,6 +26,26 @@ constexpr float kWarmUp = 4.f;     // past the start countdown: the leader is ga
 constexpr float kMeasured = 10.f;  // game seconds timed per count
 constexpr float kFieldRadius = 11.f;
 constexpr std::array<int, 4> kCounts = {10, 30, 100, 300};
+
+// CPU time of the measured stretch's physics steps: a component added after the level's own
+// starts the clock in the last FixedUpdate, and a hook after the physics world's stops it.
+struct PhysicsClock : engine::Component {
+  inline static double seconds = 0;
+  std::timespec start{};
+  static double now() {
+    std::timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+  }
+  double startedAt = -1;
+  void FixedUpdate() override { startedAt = engine::Time::time() >= kWarmUp ? now() : -1; }
+  static void install(engine::World& w) {
+    auto* clock = w.create("Physics clock")->addComponent<PhysicsClock>();
+    w.addHook(engine::Phase::PhysicsStep, [clock] {
+      if (clock->startedAt >= 0) seconds += now() - clock->startedAt;
+    });
+  }
+};
 
 bool isPig(const engine::TemplateNode& n) { return n.nested && n.nested->file == kPig; }
 
@@ -50,21 +73,29 @@ engine::Template levelWithPigs(int count) {
 
 void BM_FrameCostByPigCount(benchmark::State& state) {
   engine::Log::setQuiet(true);
-  std::array<double, kCounts.size()> ms{};
+  std::array<double, kCounts.size()> ms{}, physicsMs{};
   for (auto _ : state)
-    for (size_t i = 0; i < kCounts.size(); ++i)
-      ms[i] += benchlevel::frameMs(levelWithPigs(kCounts[i]), kWarmUp, kMeasured, [](engine::World&) {});
+    for (size_t i = 0; i < kCounts.size(); ++i) {
+      PhysicsClock::seconds = 0;
+      ms[i] += benchlevel::frameMs(levelWithPigs(kCounts[i]), kWarmUp, kMeasured, PhysicsClock::install);
+      physicsMs[i] += 1000.0 * PhysicsClock::seconds / (kMeasured / benchlevel::kFrame);
+    }
   std::array<double, kCounts.size()> slope{};
   for (size_t i = 0; i < kCounts.size(); ++i) {
     ms[i] /= static_cast<double>(state.iterations());
+    physicsMs[i] /= static_cast<double>(state.iterations());
     const std::string n = std::to_string(kCounts[i]);
     state.counters["frame_ms_" + n] = ms[i];
+    state.counters["physics_ms_" + n] = physicsMs[i];
     state.counters["x_realtime_" + n] = 1000.0 * benchlevel::kFrame / ms[i];
     if (i == 0) continue;
     slope[i] = 1000.0 * (ms[i] - ms[i - 1]) / (kCounts[i] - kCounts[i - 1]);
     state.counters["per_pig_us_" + n] = slope[i];
   }
   state.counters["slope_ratio_300_30"] = slope[1] > 0 ? slope[3] / slope[1] : 0;
+  const double physicsPerPig30 = (physicsMs[1] - physicsMs[0]) / (kCounts[1] - kCounts[0]);
+  const double physicsPerPig300 = (physicsMs[3] - physicsMs[2]) / (kCounts[3] - kCounts[2]);
+  state.counters["physics_ratio_300_30"] = physicsPerPig30 > 0 ? physicsPerPig300 / physicsPerPig30 : 0;
 }
 BENCHMARK(BM_FrameCostByPigCount)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -58,7 +58,8 @@ class Physics {
   static bool layersCollide(int a, int b);
   static void ignoreLayerCollision(int a, int b, bool ignore = true);
 
-  // Memory blocks the physics library has asked for since start-up (tests and benchmarks).
+  // Memory blocks the physics library has taken from the heap since start-up (tests and
+  // benchmarks). Blocks it frees are kept for its later requests and are not counted again.
   static uint64_t libraryAllocations();
 };
 

@@ -1,7 +1,6 @@
 #include "engine/physics/physics_world.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -11,6 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
+#include "engine/physics/library_memory.h"
 
 namespace engine {
 namespace {
@@ -19,13 +19,6 @@ btVector3 bt(const Vec3& v) { return {v.x, v.y, v.z}; }
 btQuaternion bt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
 Vec3 gv(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 Quat gq(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
-
-std::atomic<uint64_t> g_libraryAllocs{0};
-void* countedAlloc(size_t n) {
-  g_libraryAllocs.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(n);
-}
-void countedFree(void* p) { std::free(p); }
 
 std::vector<std::pair<const World*, PhysicsWorld*>>& registry() {
   static auto* r = new std::vector<std::pair<const World*, PhysicsWorld*>>;
@@ -89,7 +82,7 @@ float dampingOf(float perSecond) { return std::clamp(1.0f - std::exp(-std::max(p
 
 }  // namespace
 
-uint64_t Physics::libraryAllocations() { return g_libraryAllocs.load(std::memory_order_relaxed); }
+uint64_t Physics::libraryAllocations() { return library_memory::heapBlocks(); }
 
 PhysicsWorld* PhysicsWorld::find(const World* w) {
   for (auto& [world, pw] : registry())
@@ -109,11 +102,6 @@ void PhysicsWorld::forEach(void (*fn)(PhysicsWorld&)) {
 }
 
 PhysicsWorld::PhysicsWorld(World& w) : world_(w) {
-  static bool countingInstalled = [] {
-    btAlignedAllocSetCustom(countedAlloc, countedFree);
-    return true;
-  }();
-  (void)countingInstalled;
   config_ = &sharedConfiguration();
   dispatcher_ = std::make_unique<btCollisionDispatcher>(config_);
   auto broadphase = std::make_unique<btDbvtBroadphase>();
@@ -133,6 +121,7 @@ PhysicsWorld::PhysicsWorld(World& w) : world_(w) {
   previous_.reserve(64);
   next_.reserve(64);
   events_.reserve(64);
+  resized_.reserve(64);
   PhysicsWorld* self = this;
   hook_ = w.addHook(Phase::PhysicsStep, [self] { self->step(Time::fixedDeltaTime()); });
 }
@@ -349,30 +338,49 @@ ShapeKey PhysicsWorld::shapeKey(const ColliderState& cs) const {
   return k;
 }
 
-bool PhysicsWorld::buildShape(ColliderState& cs, const ShapeKey& k) {
+// A primitive of the kind and class it had is made again in its own storage: whatever points
+// at the shape stays valid and no memory changes hands (a punch-scaled trigger resizes often).
+bool PhysicsWorld::remakesInPlace(const ColliderState& cs, const ShapeKey& k) {
+  return cs.shape && k.kind == cs.key.kind && k.kind != static_cast<int>(Collider::Kind::Mesh) &&
+         (k.kind != static_cast<int>(Collider::Kind::Capsule) || k.a[2] == cs.key.a[2]);
+}
+
+namespace {
+
+template <class S, class... Args>
+S* makeShape(btCollisionShape* at, Args... args) {
+  if (!at) return new S(args...);
+  at->~btCollisionShape();
+  return new (at) S(args...);
+}
+
+}  // namespace
+
+void PhysicsWorld::buildShape(ColliderState& cs, const ShapeKey& k) {
+  btCollisionShape* at = remakesInPlace(cs, k) ? cs.shape.release() : nullptr;
   cs.shape.reset();
   cs.meshData.reset();
   cs.key = k;
   btCollisionShape* shape = nullptr;
   switch (cs.collider->kind()) {
     case Collider::Kind::Box: {
-      auto* box = new btBoxShape(btVector3(k.a[0], k.a[1], k.a[2]));
+      auto* box = makeShape<btBoxShape>(at, btVector3(k.a[0], k.a[1], k.a[2]));
       box->setMargin(std::min(0.04f, 0.25f * std::min({k.a[0], k.a[1], k.a[2]})));
       shape = box;
       break;
     }
     case Collider::Kind::Sphere:
-      shape = new btSphereShape(k.a[0]);
+      shape = makeShape<btSphereShape>(at, k.a[0]);
       break;
     case Collider::Kind::Capsule: {
       float r = k.a[0], cyl = k.a[1] - 2 * r;
       int d = static_cast<int>(k.a[2]);
       if (d == 0)
-        shape = new btCapsuleShapeX(r, cyl);
+        shape = makeShape<btCapsuleShapeX>(at, r, cyl);
       else if (d == 2)
-        shape = new btCapsuleShapeZ(r, cyl);
+        shape = makeShape<btCapsuleShapeZ>(at, r, cyl);
       else
-        shape = new btCapsuleShape(r, cyl);
+        shape = makeShape<btCapsuleShape>(at, r, cyl);
       break;
     }
     case Collider::Kind::Mesh: {
@@ -387,7 +395,7 @@ bool PhysicsWorld::buildShape(ColliderState& cs, const ShapeKey& k) {
       for (size_t t = 0; t + 2 < idx.size(); t += 3)
         if (idx[t] >= 0 && idx[t] < nv && idx[t + 1] >= 0 && idx[t + 1] < nv && idx[t + 2] >= 0 && idx[t + 2] < nv)
           cs.meshIndices.insert(cs.meshIndices.end(), {idx[t], idx[t + 1], idx[t + 2]});
-      if (cs.meshIndices.empty()) return false;
+      if (cs.meshIndices.empty()) return;
       cs.meshData = std::make_unique<btTriangleIndexVertexArray>(
           static_cast<int>(cs.meshIndices.size() / 3), cs.meshIndices.data(), 3 * static_cast<int>(sizeof(int)), nv,
           cs.meshVerts.data(), 3 * static_cast<int>(sizeof(btScalar)));
@@ -397,7 +405,6 @@ bool PhysicsWorld::buildShape(ColliderState& cs, const ShapeKey& k) {
   }
   shape->setUserPointer(&cs);
   cs.shape.reset(shape);
-  return true;
 }
 
 btTransform PhysicsWorld::worldPose(const ColliderState& cs) const {
@@ -428,6 +435,7 @@ void PhysicsWorld::sync() {
   for (auto& p : colliders_)
     if (p->place != ColliderState::Place::None) syncCollider(*p);
   for (auto& p : bodies_) syncBody(*p);
+  dropResizedContacts();
   // A solid that came, went or moved may have held a sleeping body up: wake them all.
   if (wakeBodies_) {
     for (auto& p : bodies_)
@@ -443,11 +451,14 @@ void PhysicsWorld::syncCollider(ColliderState& cs) {
   if (moved) cs.scale = t.lossyScale();
   const ShapeKey key = shapeKey(cs);
   const bool reshaped = !cs.shape || !(key == cs.key);
+  // A collider standing alone in the world keeps its place when its shape is remade in place.
+  bool resizedInWorld = false;
   if (reshaped) {
+    resizedInWorld = cs.place == ColliderState::Place::Standalone && cs.inWorld && !cs.readd && remakesInPlace(cs, key);
     if (cs.place == ColliderState::Place::Child) releaseShapeOf(*cs.body, cs);
     buildShape(cs, key);
     if (cs.place == ColliderState::Place::Child) cs.body->compoundDirty = true;
-    cs.readd = true;
+    if (!resizedInWorld) cs.readd = true;
   }
   cs.version = t.version();
   cs.centerApplied = c.center;
@@ -500,11 +511,34 @@ void PhysicsWorld::syncCollider(ColliderState& cs) {
     dynamics_->addCollisionObject(&o, groupOf(layer), static_cast<int>(matrix_[layer]));
     cs.inWorld = true;
     cs.readd = false;
-  } else if (moved) {
+  } else if (moved || resizedInWorld) {
+    if (resizedInWorld && !cs.resized) {
+      cs.resized = true;
+      resized_.push_back(&cs);
+    }
     dynamics_->updateSingleAabb(&o);
     cs.stirred = true;
     if (!cs.trigger) wakeBodies_ = true;  // a moved solid may have left a body unsupported
   }
+}
+
+// Contacts made with a collider's old shape go: its pairs get fresh ones in the next step,
+// as if it had come anew. One pass over the pairs, however many colliders were resized.
+void PhysicsWorld::dropResizedContacts() {
+  if (resized_.empty()) return;
+  btOverlappingPairCache& cache = *broadphase_->getOverlappingPairCache();
+  btBroadphasePairArray& pairs = cache.getOverlappingPairArray();
+  auto resized = [](const btBroadphaseProxy* p) {
+    const SimInfo* info = infoOf(static_cast<const btCollisionObject*>(p->m_clientObject));
+    return info && info->collider && info->collider->resized;
+  };
+  for (int i = 0; i < pairs.size(); ++i) {
+    btBroadphasePair& pair = pairs[i];
+    if (pair.m_algorithm && (resized(pair.m_pProxy0) || resized(pair.m_pProxy1)))
+      cache.cleanOverlappingPair(pair, dispatcher_.get());
+  }
+  for (ColliderState* cs : resized_) cs->resized = false;
+  resized_.clear();
 }
 
 // Before a child's shape goes away: nothing in Bullet may point at it any more.

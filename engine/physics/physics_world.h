@@ -46,6 +46,7 @@ struct ColliderState {
   bool readd = false;
   bool inWorld = false;
   bool stirred = false;  // came or moved since the last step (standing alone)
+  bool resized = false;  // its shape was remade in place since the last step (standing alone)
   uint64_t version = ~0ull;
   Vec3 scale{1};
   Vec3 centerApplied{0};
@@ -123,12 +124,14 @@ class PhysicsWorld {
   void syncBody(BodyState& bs);
   void rebuildCompound(BodyState& bs);
   void releaseShapeOf(BodyState& bs, ColliderState& cs);
+  void dropResizedContacts();
   void configureBody(BodyState& bs);
   void writeBack();
   void collectTriggers();
   void deliverTriggers();
   void notify(const Handle<GameObject>& target, const Handle<Collider>& other);
-  bool buildShape(ColliderState& cs, const ShapeKey& key);
+  static bool remakesInPlace(const ColliderState& cs, const ShapeKey& key);
+  void buildShape(ColliderState& cs, const ShapeKey& key);
   ShapeKey shapeKey(const ColliderState& cs) const;
   btTransform worldPose(const ColliderState& cs) const;
   void maybeDie();
@@ -167,6 +170,7 @@ class PhysicsWorld {
   std::vector<Overlap> current_;
   std::vector<PairKey> previous_, next_;
   std::vector<Event> events_;
+  std::vector<ColliderState*> resized_;
 };
 
 }  // namespace engine

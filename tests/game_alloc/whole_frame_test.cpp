@@ -21,6 +21,7 @@
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/nav/navigation.h"
+#include "engine/physics/physics.h"
 #include "engine/sdk/analytics_sdk.h"
 #include "engine/ui/atlas.h"
 #include "game/autoplay/test_player.h"
@@ -77,10 +78,14 @@ TEST_P(WholeFrame, ASteadyStretchOfPlayAllocatesNothing) {
     const long navBefore = engine::Navigation::libraryAllocations();
     std::vector<std::string> allocating;
     for (int i = 0; i < 180; ++i) {
+      const uint64_t physicsBefore = engine::Physics::libraryAllocations();
       alloctest::startCounting();
       frame();
-      if (const long n = alloctest::stopCounting())
-        allocating.push_back("t=" + std::to_string(engine::Time::time()) + ": " + std::to_string(n));
+      const long ours = alloctest::stopCounting();
+      const auto physics = static_cast<long>(engine::Physics::libraryAllocations() - physicsBefore);
+      if (ours + physics)
+        allocating.push_back("t=" + std::to_string(engine::Time::time()) + ": " + std::to_string(ours) + " ours, " +
+                             std::to_string(physics) + " physics library");
     }
     EXPECT_TRUE(allocating.empty()) << allocating.size() << " frames allocate, the first " << allocating.front();
     EXPECT_EQ(engine::Navigation::libraryAllocations() - navBefore, 0);

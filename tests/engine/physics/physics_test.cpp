@@ -507,6 +507,59 @@ TEST_F(PhysicsTest, BodyLongAtRestStillAnswersToEverything) {
   }
 }
 
+// A trigger whose scale changes reports what its new size reaches, as a trigger placed anew
+// would: once on reaching, nothing more while it pulses over, again after shrinking away (to
+// where the boxes still overlap: contacts made with the larger shape must not linger).
+std::string kindName(Collider::Kind k) {
+  return k == Collider::Kind::Box ? "Box" : k == Collider::Kind::Sphere ? "Sphere" : "Capsule";
+}
+
+struct ResizedTrigger : PhysicsTest, ::testing::WithParamInterface<Collider::Kind> {
+  Collider* make(Collider::Kind k) {
+    switch (k) {
+      case Collider::Kind::Box:
+        return PhysicsTest::make<BoxCollider>("Zone", {0, 0, 0}, 0, true);
+      case Collider::Kind::Capsule:
+        return PhysicsTest::make<CapsuleCollider>("Zone", {0, 0, 0}, 0, true);
+      default:
+        return PhysicsTest::make<SphereCollider>("Zone", {0, 0, 0}, 0, true);
+    }
+  }
+};
+
+TEST_P(ResizedTrigger, ReportsWhatItsNewSizeReaches) {
+  Collider* zone = make(GetParam());  // half a unit across at scale 1
+  auto* log = zone->gameObject().addComponent<Recorder>();
+  PhysicsTest::make<SphereCollider>("Post", {1.5f, 0, 1.5f});  // its box from 1 to 2 on x and z
+  Transform& t = zone->transform();
+  RaycastHit hit;
+  auto edge = [&] {  // where a ray along +x meets the zone
+    return Physics::raycast({-10, 0, 0}, {1, 0, 0}, 20, kAllLayers, hit, QueryTriggers::Collide) ? hit.distance - 10
+                                                                                                 : 0.0f;
+  };
+  frames(3);
+  EXPECT_TRUE(log->entered.empty());
+  t.setLocalScale(Vec3(4));
+  frames(1);
+  EXPECT_EQ(log->entered, std::vector<std::string>{"Post"});
+  EXPECT_NEAR(edge(), -2, 0.05f);
+  for (int i = 0; i < 10; ++i) {
+    t.setLocalScale(Vec3(i % 2 ? 3.6f : 4.4f));
+    frames(1);
+  }
+  EXPECT_EQ(log->entered.size(), 1u);
+  t.setLocalScale(Vec3(2.2f));  // boxes overlap, shapes apart
+  frames(3);
+  EXPECT_NEAR(edge(), -1.1f, 0.05f);
+  t.setLocalScale(Vec3(4));
+  frames(1);
+  EXPECT_EQ(log->entered, (std::vector<std::string>{"Post", "Post"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ResizedTrigger,
+                         ::testing::Values(Collider::Kind::Box, Collider::Kind::Sphere, Collider::Kind::Capsule),
+                         [](const auto& info) { return kindName(info.param); });
+
 // A trigger left still for long still reports a solid that code moves into it.
 TEST_F(PhysicsTest, StillTriggerReportsASolidMovedIntoIt) {
   auto* zone = make<BoxCollider>("Zone", {0, 0, 0}, 0, true);
@@ -554,13 +607,15 @@ TEST_F(PhysicsTest, SteadyStepsAndQueriesAllocateNothing) {
     auto* rb = k->gameObject().addComponent<Rigidbody>();
     rb->isKinematic = true;
   }
+  auto* pulsing = make<SphereCollider>("Pulse", {4, 0.5f, 2}, 0, true);
   frames(120);
   GameObject* mover = w.find("Zone");
   RaycastHit hits[4];
   int found = 0;
-  auto cycle = [&] {  // one back-and-forth sweep of a trigger through the others
+  auto cycle = [&] {  // one back-and-forth sweep of a trigger through the others, stopping and going
     for (int i = 0; i < 63; ++i) {
-      mover->transform().setPosition({std::sin(i * 0.1f) * 3, 0.5f, 0});
+      if ((i / 6) % 2 == 0) mover->transform().setPosition({std::sin(i * 0.1f) * 3, 0.5f, 0});
+      pulsing->transform().setLocalScale(Vec3(1 + 0.3f * std::sin(i * 0.5f)));  // a punch on the scale
       w.frame(kFrame);
       found += Physics::raycastAll({0, 10, 0}, {0, -1, 0}, 20, kAllLayers, hits, 4);
     }
