@@ -1,11 +1,15 @@
 // Physics step and ray cast costs on a scene of the size of a busy level:
-// 200 bodies (dynamic crates and balls, kinematic movers) and 100 triggers.
+// 200 bodies (dynamic crates and balls, kinematic movers) and 100 triggers; and the step's
+// cost against the number of small moving triggers on a field (a level's pigs).
 #include "engine/physics/physics.h"
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cmath>
+#include <ctime>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/log.h"
@@ -97,6 +101,102 @@ void BM_RaycastAllFour(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RaycastAllFour);
+
+// A field as a level lays it out: ground, mud pools, a leader running circles and `count` small
+// triggers on the layers the game gives them (they meet neither each other nor the ground),
+// wandering by code in spells of going and standing, now and then punched in scale.
+struct Field {
+  World w;
+  std::vector<Transform*> pigs;
+  Transform* leader = nullptr;
+  int tick = 0;
+
+  explicit Field(int count) {
+    PhysicsSettings settings;
+    settings.ignoredLayerPairs = {{9, 10}, {9, 11}, {11, 11}};
+    Physics::applySettings(settings);
+    GameObject* ground = w.create("Ground");
+    ground->layer = 9;
+    ground->transform().setPosition({0, -0.5f, 0});
+    ground->addComponent<BoxCollider>()->size = Vec3(30, 1, 30);
+    for (int i = 0; i < 6; ++i) {
+      GameObject* mud = w.create("Mud");
+      mud->transform().setPosition({7 * std::cos(float(i)), 0, 7 * std::sin(float(i))});
+      auto* c = mud->addComponent<SphereCollider>();
+      c->isTrigger = true;
+      c->radius = i % 2 ? 2.4f : 1.2f;
+    }
+    leader = &trigger("Leader", 10, 0.75f, Vec3(0));
+    constexpr float kGolden = 2.39996323f;
+    for (int i = 0; i < count; ++i) {
+      const float r = 11 * std::sqrt((float(i) + 0.5f) / float(count));
+      pigs.push_back(
+          &trigger("Pig", 11, 0.5f, {r * std::cos(float(i) * kGolden), 0, r * std::sin(float(i) * kGolden)}));
+    }
+  }
+  Transform& trigger(const char* name, int layer, float radius, const Vec3& at) {
+    GameObject* go = w.create(name);
+    go->layer = layer;
+    go->transform().setPosition(at);
+    auto* c = go->addComponent<SphereCollider>();
+    c->isTrigger = true;
+    c->radius = radius;
+    return go->transform();
+  }
+  void step() {
+    ++tick;
+    const float t = float(tick) * 0.02f;
+    leader->setPosition({6 * std::cos(t * 0.5f), 0, 6 * std::sin(t * 0.5f)});
+    for (size_t i = 0; i < pigs.size(); ++i) {
+      const int phase = tick + int(i) * 7;
+      if (phase % 60 < 40) {  // going for 0.8 s, standing for 0.4 s
+        const float a = float(i) + t * 0.7f;
+        pigs[i]->setPosition(pigs[i]->position() + Vec3(std::cos(a), 0, std::sin(a)) * 0.04f);
+      }
+      const int punch = phase % 150;
+      pigs[i]->setLocalScale(Vec3(punch < 30 ? 1 + 0.3f * std::sin(float(punch) * 0.6f) * (1 - float(punch) / 30) : 1));
+    }
+    w.frame(0.02f);
+  }
+};
+
+double threadCpuMs() {
+  std::timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return 1e3 * double(ts.tv_sec) + 1e-6 * double(ts.tv_nsec);
+}
+
+// "step_ms_N" is one step's CPU time with N triggers; "per_trigger_us_N" the added cost of one
+// more from the count before N; "slope_ratio_300_30" compares that cost at 300 with that at 30.
+void BM_PhysicsByTriggerCount(benchmark::State& state) {
+  constexpr std::array<int, 4> kCounts = {10, 30, 100, 300};
+  constexpr int kSteps = 1500;
+  std::array<double, kCounts.size()> ms{};
+  uint64_t libAllocs = 0;
+  for (auto _ : state)
+    for (size_t i = 0; i < kCounts.size(); ++i) {
+      Field f(kCounts[i]);
+      for (int k = 0; k < 300; ++k) f.step();  // every spell and punch met once
+      const uint64_t before = Physics::libraryAllocations();
+      const double t0 = threadCpuMs();
+      for (int k = 0; k < kSteps; ++k) f.step();
+      ms[i] += (threadCpuMs() - t0) / kSteps;
+      libAllocs += Physics::libraryAllocations() - before;
+    }
+  std::array<double, kCounts.size()> slope{};
+  for (size_t i = 0; i < kCounts.size(); ++i) {
+    ms[i] /= double(state.iterations());
+    const std::string n = std::to_string(kCounts[i]);
+    state.counters["step_ms_" + n] = ms[i];
+    if (i == 0) continue;
+    slope[i] = 1000.0 * (ms[i] - ms[i - 1]) / (kCounts[i] - kCounts[i - 1]);
+    state.counters["per_trigger_us_" + n] = slope[i];
+  }
+  state.counters["slope_ratio_300_30"] = slope[1] > 0 ? slope[3] / slope[1] : 0;
+  state.counters["libAllocsPerStep"] = double(libAllocs) / (double(state.iterations()) * kSteps * kCounts.size());
+  Physics::applySettings(PhysicsSettings{});
+}
+BENCHMARK(BM_PhysicsByTriggerCount)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 
