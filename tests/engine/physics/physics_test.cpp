@@ -595,6 +595,7 @@ TEST(PhysicsComponents, FieldsReadFromDesignerData) {
 // ---- memory ----
 
 TEST_F(PhysicsTest, SteadyStepsAndQueriesAllocateNothing) {
+  const uint64_t atStart = Physics::libraryAllocations();
   auto* floor = make<BoxCollider>("Floor", {0, -0.5f, 0});
   floor->size = Vec3(40, 1, 40);
   std::vector<Rigidbody*> bodies;
@@ -621,6 +622,7 @@ TEST_F(PhysicsTest, SteadyStepsAndQueriesAllocateNothing) {
     }
   };
   cycle();  // the first sweep grows the pair tables to their working size
+  ASSERT_GT(Physics::libraryAllocations(), atStart) << "a new world's tables come from the heap: the count sees them";
   long before = g_news;
   uint64_t libBefore = Physics::libraryAllocations();
   g_counting = true;
