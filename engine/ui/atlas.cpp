@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -141,14 +142,18 @@ struct Atlas {
   }
 };
 
-Atlas& atlas() {
-  static Atlas* a = [] {
-    auto* fresh = new Atlas;
-    for (const BuiltInShape& s : paintBuiltInShapes()) fresh->place(s.name, *s.image, s.border, false);
-    return fresh;
-  }();
-  return *a;
+std::unique_ptr<Atlas> freshAtlas() {
+  auto fresh = std::make_unique<Atlas>();
+  for (const BuiltInShape& s : paintBuiltInShapes()) fresh->place(s.name, *s.image, s.border, false);
+  return fresh;
 }
+
+std::unique_ptr<Atlas>& atlasSlot() {
+  static std::unique_ptr<Atlas> a = freshAtlas();
+  return a;
+}
+
+Atlas& atlas() { return *atlasSlot(); }
 
 }  // namespace
 
@@ -173,6 +178,11 @@ const Sprite* SpriteAtlas::byIndex(int index) {
 const Sprite* SpriteAtlas::byName(const std::string& name) {
   Entry* e = atlas().find(name);
   return e ? &e->sprite : nullptr;
+}
+
+void SpriteAtlas::reset() {
+  std::unique_ptr<Atlas>& slot = atlasSlot();  // the first atlas names its pages before the fresh one
+  slot = freshAtlas();
 }
 
 int SpriteAtlas::count() { return static_cast<int>(atlas().numbered.size()); }

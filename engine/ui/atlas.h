@@ -41,6 +41,10 @@ class SpriteAtlas {
   static const Sprite* byIndex(int index);  // null when no sprite has that number
   static const Sprite* byName(const std::string& name);
   static int count();  // numbered sprites
+  // Forgets every added picture, numbers and pages, back to the built-in shapes alone
+  // (tests, each of which starts from the engine's own atlas). Sprite pointers taken
+  // before do not survive it; the page textures keep their names and ids.
+  static void reset();
   static int pageCount();
   static std::shared_ptr<Image> page(int index);
 };

@@ -48,7 +48,9 @@ struct Warnings {
   }
 };
 
-TEST(Atlas, AddedPicturesAreFoundByNameAndNumberedInOrder) {
+class Atlas : public uitest::FreshAtlas {};
+
+TEST_F(Atlas, AddedPicturesAreFoundByNameAndNumberedInOrder) {
   EXPECT_EQ(SpriteAtlas::count(), 0);  // the built-in shapes have names only
   ASSERT_NE(SpriteAtlas::byName("panel"), nullptr);
   EXPECT_EQ(SpriteAtlas::byName("panel")->border, Vec4(44, 48, 44, 44));
@@ -81,7 +83,7 @@ TEST(Atlas, AddedPicturesAreFoundByNameAndNumberedInOrder) {
   EXPECT_FALSE(findSprite("nothing", found));
 }
 
-TEST(Atlas, AddingANameAgainReplacesItsPictureAndKeepsItsNumber) {
+TEST_F(Atlas, AddingANameAgainReplacesItsPictureAndKeepsItsNumber) {
   SpriteAtlas::add("a", solid(8, 8, Color{1, 0, 0, 1}));
   SpriteAtlas::add("b", solid(8, 8, Color{0, 1, 0, 1}));
   const Sprite* a = SpriteAtlas::byName("a");
@@ -99,7 +101,7 @@ TEST(Atlas, AddingANameAgainReplacesItsPictureAndKeepsItsNumber) {
   EXPECT_EQ(SpriteAtlas::add("circle", solid(4, 4, Color{1, 0, 0, 1})), 2);
 }
 
-TEST(Atlas, EmptyPicturesAreRefusedWithOneWarningEach) {
+TEST_F(Atlas, EmptyPicturesAreRefusedWithOneWarningEach) {
   Warnings w;
   Image broken = solid(4, 4, Color{1, 1, 1, 1});
   broken.rgba.resize(10);
@@ -113,7 +115,7 @@ TEST(Atlas, EmptyPicturesAreRefusedWithOneWarningEach) {
   EXPECT_EQ(SpriteAtlas::byName("none"), nullptr);
 }
 
-TEST(Atlas, PicturesSpillOntoNewPagesWithoutOverlapping) {
+TEST_F(Atlas, PicturesSpillOntoNewPagesWithoutOverlapping) {
   const int n = 90;  // 49 cells of 132 pixels fit a 1024 page
   for (int i = 0; i < n; ++i)
     SpriteAtlas::add("cell " + std::to_string(i), solid(128, 128, Color{i / 255.0f, 1 - i / 255.0f, 0.5f, 1}));
@@ -147,9 +149,10 @@ TEST(Atlas, PicturesSpillOntoNewPagesWithoutOverlapping) {
 }
 
 // A sprite sheet and its PNG files in a scratch asset folder.
-class SheetFiles : public ::testing::Test {
+class SheetFiles : public uitest::FreshAtlas {
  protected:
   void SetUp() override {
+    FreshAtlas::SetUp();
     previousRoot_ = Assets::root();
     dir_ = std::filesystem::temp_directory_path() / ("hogwash-atlas-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir_ / "icons");
@@ -160,6 +163,7 @@ class SheetFiles : public ::testing::Test {
     Assets::setRoot(previousRoot_);
     Assets::clearCache();
     std::filesystem::remove_all(dir_);
+    FreshAtlas::TearDown();
   }
   // A 2 x 2 PNG: the top row red, the bottom row blue (PNG rows run top to bottom).
   void png(const std::string& name) {

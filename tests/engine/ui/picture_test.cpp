@@ -62,7 +62,9 @@ void rasterise(Image& target, const std::vector<Quad2D>& quads) {
   }
 }
 
-TEST(Picture, BuiltInShapes) {
+class Picture : public uitest::FreshAtlas {};
+
+TEST_F(Picture, BuiltInShapes) {
   const Sprite* panel = SpriteAtlas::byName("panel");
   ASSERT_NE(panel, nullptr);
   const Image& page = pageOf(*panel);

@@ -18,9 +18,11 @@ TextLayout lay(std::string_view s, float size = 40, ScreenRect box = kWide, Text
   return layoutText(s, st, 1, box);
 }
 
-TEST(Text, FontIsFoundOnTheSystem) { EXPECT_FALSE(uiFontPath().empty()); }
+class Text : public uitest::FreshAtlas {};
 
-TEST(Text, PlainLineUsesTheFontMetrics) {
+TEST_F(Text, FontIsFoundOnTheSystem) { EXPECT_FALSE(uiFontPath().empty()); }
+
+TEST_F(Text, PlainLineUsesTheFontMetrics) {
   TextLayout t = lay("Level 12");
   ASSERT_EQ(t.lines.size(), 1u);
   EXPECT_EQ(t.quads.size(), 7u);  // the space draws nothing
@@ -29,7 +31,7 @@ TEST(Text, PlainLineUsesTheFontMetrics) {
   EXPECT_LT(t.lines[0].width, 40 * 8);
 }
 
-TEST(Text, SpriteTagAddsAnIconOfTheTextSize) {
+TEST_F(Text, SpriteTagAddsAnIconOfTheTextSize) {
   SpriteAtlas::add("first", uitest::disc(64, Color{1, 0, 0, 1}));
   SpriteAtlas::add("gold", uitest::disc(128, Color{1, 0.8f, 0, 1}));
   TextLayout plain = lay("150");
@@ -49,7 +51,7 @@ TEST(Text, SpriteTagAddsAnIconOfTheTextSize) {
   EXPECT_GT(big.lines[0].height, fontLineHeight(90));
 }
 
-TEST(Text, SizeTagSetsTheLineHeight) {
+TEST_F(Text, SizeTagSetsTheLineHeight) {
   TextLayout t = lay("small\n<size=100>BIG</size> and small\nsmall");
   ASSERT_EQ(t.lines.size(), 3u);
   EXPECT_NEAR(t.lines[0].height, fontLineHeight(40), 1e-3f);
@@ -60,7 +62,7 @@ TEST(Text, SizeTagSetsTheLineHeight) {
   EXPECT_GT(t.lines[0].baseline - t.lines[1].baseline, fontAscent(100) * 0.9f);
 }
 
-TEST(Text, WrapsAtWordsWithinTheWidth) {
+TEST_F(Text, WrapsAtWordsWithinTheWidth) {
   float twoWords = lay("coins and").lines[0].width;
   ScreenRect box{{0, 0}, {twoWords + 5, 500}};
   TextLayout t = lay("coins and gifts", 40, box);
@@ -76,7 +78,7 @@ TEST(Text, WrapsAtWordsWithinTheWidth) {
   EXPECT_EQ(layoutText("coins and gifts", noWrap, 1, box).lines.size(), 1u);
 }
 
-TEST(Text, AlignmentPlacesLinesInTheBox) {
+TEST_F(Text, AlignmentPlacesLinesInTheBox) {
   ScreenRect box{{100, 100}, {600, 400}};
   struct Case {
     TextAlign align;
@@ -99,7 +101,7 @@ TEST(Text, AlignmentPlacesLinesInTheBox) {
   EXPECT_NEAR(bottom.lines[0].baseline, 100 + bottom.lines[0].descent, 1.0f);
 }
 
-TEST(Text, ColourTagsAndUnknownTags) {
+TEST_F(Text, ColourTagsAndUnknownTags) {
   TextLayout t = lay("a<color=#ff0000>b</color>c");
   ASSERT_EQ(t.quads.size(), 3u);
   EXPECT_EQ(t.quads[0].color, (Color{1, 1, 1, 1}));
@@ -110,7 +112,7 @@ TEST(Text, ColourTagsAndUnknownTags) {
   EXPECT_GT(lay("<b>Bold</b>").lines[0].width, lay("Bold").lines[0].width);
 }
 
-TEST(Text, ScaleRasterisesAtScreenSize) {
+TEST_F(Text, ScaleRasterisesAtScreenSize) {
   TextStyle st;
   st.size = 80;
   TextLayout half = layoutText("Pigs", st, 0.5f, kWide);

@@ -7,6 +7,7 @@
 #include "engine/core/draw2d.h"
 #include "engine/core/input.h"
 #include "engine/core/world.h"
+#include "engine/ui/atlas.h"
 #include "engine/ui/ui.h"
 
 namespace uitest {
@@ -37,9 +38,18 @@ struct RectSetup {
   engine::Vec2 anchorMin{0.5f}, anchorMax{0.5f}, pivot{0.5f}, pos{0}, size{100};
 };
 
-class UiWorld : public ::testing::Test {
+// The sprite atlas is one for the whole process: a test that adds pictures starts from
+// the engine's own shapes and leaves only those behind.
+class FreshAtlas : public ::testing::Test {
+ protected:
+  void SetUp() override { engine::SpriteAtlas::reset(); }
+  void TearDown() override { engine::SpriteAtlas::reset(); }
+};
+
+class UiWorld : public FreshAtlas {
  protected:
   void SetUp() override {
+    FreshAtlas::SetUp();
     engine::Screen::setSize(540, 960);
     engine::Input::reset();
     world = std::make_unique<engine::World>();
@@ -50,6 +60,7 @@ class UiWorld : public ::testing::Test {
   void TearDown() override {
     world.reset();
     engine::Input::reset();
+    FreshAtlas::TearDown();
   }
 
   engine::GameObject* element(const std::string& name, const RectSetup& s, engine::GameObject* parent = nullptr) {
