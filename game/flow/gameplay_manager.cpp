@@ -178,6 +178,7 @@ void GameplayManager::OnDestroy() {
   if (Instance.get() == this) {
     mainCameraTransform = nullptr;
     mainCameraParent = nullptr;
+    questsSettings = nullptr;  // part of the player template, which may go with the scene
   }
 }
 

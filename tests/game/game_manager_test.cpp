@@ -71,6 +71,15 @@ TEST_F(GameFlowTest, GoingToTheBackgroundSavesTheRecord) {
   EXPECT_FALSE(std::filesystem::exists(save));
 }
 
+// The quest table lives in the player template, which may go once the scene has gone (a
+// cleared asset cache): nothing may point into it after the manager ends.
+TEST_F(GameFlowTest, TheQuestTableGoesWithTheGameplayScene) {
+  startScene("settings/gameplay_play.json");
+  ASSERT_NE(GameplayManager::questsSettings, nullptr);
+  world_.reset();
+  EXPECT_EQ(GameplayManager::questsSettings, nullptr);
+}
+
 TEST_F(GameFlowTest, LevelChoiceFollowsProgress) {
   struct Case {
     int levelsComplete, currentLevel;

@@ -61,8 +61,8 @@ class TouchSteering : public LevelTest {
   // A fresh world, data folder and random generator, as a new test would have.
   void restart() {
     world_.reset();
+    SaveSystem::ResetPath();  // waits for the last run's saves before their folder goes
     std::filesystem::remove_all(dir_);
-    SaveSystem::ResetPath();
     engine::Random::seed(1234);
     engine::Input::reset();
     engine::Screen::setSize(2 * kW, 2 * kH);
