@@ -26,6 +26,9 @@ struct SaveState {
   std::string path;
   // Set by loading (with no write under way) and by the writer thread's writes.
   std::atomic<FileState> file = FileState::Fine;
+  // A missing file was reported and nothing has been saved since: on a first launch both
+  // the launch scene and the gameplay scene load, and the player hears of it once.
+  bool missingReported = false;
 };
 SaveState& state() {
   static SaveState s;
@@ -144,11 +147,13 @@ void SaveSystem::ResetPath() {
   Flush();
   state().path.clear();
   state().file = FileState::Fine;
+  state().missingReported = false;
 }
 
 void SaveSystem::SavePlayer(const PlayerSavesData& data) {
   reportFailures();
   if (state().file == FileState::Unreadable) return;  // said so when loading
+  state().missingReported = false;
   // The record is written out now, as it is; the file work happens on the writer thread.
   engine::FileWriter::instance().post(
       [path = Path(), text = engine::toCompactJson(data)] { return writeSave(path, text); });
@@ -165,7 +170,8 @@ std::shared_ptr<PlayerSavesData> SaveSystem::LoadPlayer() {
   state().file = FileState::Fine;
   switch (file.status) {
     case engine::FileText::Missing:
-      engine::Log::warning("SAVE FILE NOT FOUND!");
+      if (!state().missingReported) engine::Log::warning("SAVE FILE NOT FOUND!");
+      state().missingReported = true;
       return nullptr;
     case engine::FileText::Failed:
       engine::Log::warning("SAVE TYPE IS OUT OF DATE!");
@@ -184,6 +190,7 @@ bool SaveSystem::DeleteSaves() {
   engine::RemoveResult r = engine::removeFile(Path());
   if (r.removed) {
     state().file = FileState::Fine;
+    state().missingReported = false;
     engine::Log::warning("SAVE FILE SUCCESFULLY DELETED!");
     return true;
   }
