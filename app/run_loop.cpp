@@ -239,6 +239,7 @@ int run(const Options& o) {
   int exitCode = 0;
   {
     engine::World world;
+    engine::Audio::followPause(world);  // an ad, the background or a held frame silences the game
     if (renderer)
       renderer->install(world);
     else

@@ -15,6 +15,7 @@
 #include "engine/core/camera.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
+#include "engine/core/world.h"
 
 namespace engine {
 
@@ -33,6 +34,7 @@ struct Voice {
   double start, end;
   float level;  // the voice's peak: clip peak times gain
   int priority;
+  bool held = false;  // playing when the sound was paused: it goes on where it stopped
 };
 
 struct Music {
@@ -47,6 +49,8 @@ struct State {
   std::unique_ptr<AudioOutput> out = makeSilentOutput();
   AudioMix mix;
   bool muted = false;
+  bool paused = false;
+  double pausedAt = 0;  // the output clock when the sound was paused
   std::map<std::string, int> ids;
   std::deque<Clip> clips;     // stays put as it grows: the last played sound points into it
   std::vector<Voice> voices;  // oldest first
@@ -103,7 +107,9 @@ float musicLevel(double now) {
 // Also forgets voices "from the future": a new world's clock starts again at 0.
 void forgetFinished(double now) {
   auto& v = S().voices;
-  v.erase(std::remove_if(v.begin(), v.end(), [&](const Voice& x) { return x.end <= now || x.start > now; }), v.end());
+  v.erase(
+      std::remove_if(v.begin(), v.end(), [&](const Voice& x) { return !x.held && (x.end <= now || x.start > now); }),
+      v.end());
 }
 
 // Stops the oldest voices of lower or equal priority until a voice of `level` fits; false,
@@ -140,6 +146,7 @@ bool Audio::openDevice(std::string* error) {
   if (!device) return false;
   s.out = std::move(device);
   s.voices.clear();
+  if (s.paused) s.pausedAt = s.out->seconds();
   std::string why;
   for (size_t i = 0; i < s.clips.size(); ++i)
     if (s.clips[i].ok && !s.out->load(static_cast<int>(i), Assets::resolve(s.clips[i].name), &why)) {
@@ -184,6 +191,33 @@ void Audio::setMuted(bool muted) {
 }
 
 bool Audio::muted() { return S().muted; }
+
+// The output clock runs on through a pause, so the held voices and a fading tune end that
+// much later.
+void Audio::setPaused(bool paused) {
+  State& s = S();
+  if (s.paused == paused) return;
+  s.paused = paused;
+  const double now = s.out->seconds();
+  if (paused) {
+    forgetFinished(now);
+    for (Voice& v : s.voices) v.held = true;
+    s.pausedAt = now;
+  } else {
+    const double away = now - s.pausedAt;
+    for (Voice& v : s.voices)
+      if (v.held) v.start += away, v.end += away, v.held = false;
+    if (s.music.fadingUntil > s.pausedAt) s.music.fadingUntil += away;
+  }
+  s.out->pause(paused);
+}
+
+bool Audio::paused() { return S().paused; }
+
+void Audio::followPause(World& world) {
+  world.addHook(Phase::PauseChanged, [&world] { setPaused(world.paused()); });
+  setPaused(world.paused());
+}
 
 float Audio::distanceGain(float d) {
   const AudioMix& m = S().mix;
@@ -284,6 +318,7 @@ void Audio::reset() {
   s.out = makeSilentOutput();
   s.mix = {};
   s.muted = false;
+  s.paused = false;
   s.ids.clear();
   s.clips.clear();
   s.voices.clear();

@@ -26,6 +26,8 @@
 
 namespace engine {
 
+class World;
+
 struct SoundPlay {
   float volume = 1;          // 0..1
   const Vec3* at = nullptr;  // a world position; none: heard at full volume (interface sounds)
@@ -62,6 +64,14 @@ class Audio {
   // Muting stops every voice and silences the music; unmuting brings the music back.
   static void setMuted(bool muted);
   static bool muted();
+
+  // Pausing holds the voices that play and the music where they are; resuming lets them go
+  // on from there. A voice started while paused plays (sound of what runs over a pause).
+  static void setPaused(bool paused);
+  static bool paused();
+  // From now on the sound pauses whenever `world` does, for whatever reason, and resumes
+  // with it.
+  static void followPause(World& world);
 
   static bool play(const SoundRef& clip, const SoundPlay& how = {});
   // Starts a looping music stream (a new one replaces the old); the same one again only

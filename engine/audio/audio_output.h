@@ -19,6 +19,8 @@ class AudioOutput {
   virtual void startMusic(float volume, float fadeSeconds) = 0;
   virtual void setMusicVolume(float volume) = 0;
   virtual void stopMusic(float fadeSeconds) = 0;
+  // Holds every voice that plays and the music where they are, or lets them go on.
+  virtual void pause(bool paused) = 0;
   virtual double seconds() const = 0;  // the output's clock
   virtual bool isDevice() const = 0;
   virtual void setVoices(int count) = 0;

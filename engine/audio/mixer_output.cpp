@@ -93,6 +93,15 @@ class MixerOutput : public AudioOutput {
     else
       Mix_HaltMusic();
   }
+  void pause(bool paused) override {
+    if (paused) {
+      Mix_Pause(-1);
+      Mix_PauseMusic();
+    } else {
+      Mix_Resume(-1);
+      Mix_ResumeMusic();
+    }
+  }
   double seconds() const override { return double(frames_.load()) / kRate; }
   bool isDevice() const override { return true; }
   void setVoices(int count) override { voices_ = Mix_AllocateChannels(std::max(count, 1)); }

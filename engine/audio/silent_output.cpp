@@ -18,6 +18,7 @@ class SilentOutput : public AudioOutput {
   void startMusic(float, float) override {}
   void setMusicVolume(float) override {}
   void stopMusic(float) override {}
+  void pause(bool) override {}
   double seconds() const override { return Time::realtimeSinceStartup(); }
   bool isDevice() const override { return false; }
   void setVoices(int) override {}

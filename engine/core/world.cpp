@@ -317,8 +317,10 @@ void World::removeHook(int id) {
 void World::setPaused(bool paused, PauseReason why) {
   const unsigned bit = static_cast<unsigned>(why);
   const bool newlyBackgrounded = paused && why == PauseReason::Background && !(pausedBy_ & bit);
+  const bool wasPaused = this->paused();
   pausedBy_ = paused ? (pausedBy_ | bit) : (pausedBy_ & ~bit);
   if (newlyBackgrounded) runHooks(Phase::Backgrounded);
+  if (this->paused() != wasPaused) runHooks(Phase::PauseChanged);
 }
 
 void World::runHooks(Phase p) {

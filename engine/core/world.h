@@ -57,6 +57,7 @@ enum class Phase {
   EndOfFrame,    // 7: after end-of-frame routines ran
   SceneLoaded,   // 8: after a scene was replaced
   Backgrounded,  // the app went to the background (it may be killed there): keep what must last
+  PauseChanged,  // the world was paused or goes on again: paused() says which
 };
 
 // Who holds the world paused. Each holder sets and clears its own reason; the world
@@ -120,7 +121,7 @@ class World {
   // A paused world draws and takes input, but its clocks, fixed steps, routines, tweens,
   // timers, animators and scene loads wait; only components that run while paused update,
   // and not even they while the app is in the background. Setting the Background reason
-  // runs the Backgrounded hooks.
+  // runs the Backgrounded hooks; a change of paused() runs the PauseChanged hooks.
   void setPaused(bool paused, PauseReason why = PauseReason::Overlay);
   bool paused() const { return pausedBy_ != 0; }
   bool pausedBy(PauseReason why) const { return (pausedBy_ & static_cast<unsigned>(why)) != 0; }

@@ -44,6 +44,14 @@ std::vector<int16_t> tone(double seconds, float peak, double hz = 440) {
   return s;
 }
 
+// The 16-bit samples SDL's disk driver wrote.
+std::vector<int16_t> readPcm(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<int16_t> pcm;
+  for (int16_t x; in.read(reinterpret_cast<char*>(&x), 2);) pcm.push_back(x);
+  return pcm;
+}
+
 class AudioTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -192,6 +200,35 @@ TEST_F(AudioTest, AClipThatDoesNotReadSaysSoOnceAndStaysSilent) {
   EXPECT_NE(log.lines[2].find("may not leave assets/"), std::string::npos) << log.lines[2];
 }
 
+// Whatever pauses the world pauses the sound: a voice that played then is held where it
+// was and plays out the rest of its length once the world goes on.
+TEST_F(AudioTest, TheSoundPausesAndGoesOnWithTheWorld) {
+  using engine::PauseReason;
+  Audio::followPause(world);
+  for (PauseReason why : {PauseReason::Overlay, PauseReason::Background, PauseReason::Hold}) {
+    const int reason = static_cast<int>(why);
+    ASSERT_TRUE(Audio::play({"sounds/half.wav"})) << reason;  // 0.5 s long
+    wait(0.2f);
+    world.setPaused(true, why);
+    EXPECT_TRUE(Audio::paused()) << reason;
+    wait(1.0f);
+    EXPECT_EQ(Audio::voicesPlaying(), 1) << reason << ": held through the pause";
+    world.setPaused(false, why);
+    EXPECT_FALSE(Audio::paused()) << reason;
+    wait(0.15f);
+    EXPECT_EQ(Audio::voicesPlaying(), 1) << reason << ": less than its length has played";
+    wait(0.3f);
+    EXPECT_EQ(Audio::voicesPlaying(), 0) << reason;
+  }
+  // Two holders: the sound goes on when the last lets go.
+  world.setPaused(true, PauseReason::Overlay);
+  world.setPaused(true, PauseReason::Background);
+  world.setPaused(false, PauseReason::Overlay);
+  EXPECT_TRUE(Audio::paused());
+  world.setPaused(false, PauseReason::Background);
+  EXPECT_FALSE(Audio::paused());
+}
+
 // SDL's disk driver stands in for a sound card: what reaches the device is in the file.
 TEST_F(AudioTest, ADeviceGetsTheClipAtTheMomentItWasPlayed) {
   const fs::path out = dir / "device.raw";
@@ -209,9 +246,7 @@ TEST_F(AudioTest, ADeviceGetsTheClipAtTheMomentItWasPlayed) {
   Audio::closeDevice(2.0);
   EXPECT_FALSE(Audio::hasDevice());
 
-  std::ifstream in(out, std::ios::binary);
-  std::vector<int16_t> pcm;
-  for (int16_t s; in.read(reinterpret_cast<char*>(&s), 2);) pcm.push_back(s);
+  const std::vector<int16_t> pcm = readPcm(out);
   // SDL may write a buffer of silence or two before the mixer's first: the clip starts where
   // the clock said, or that much later.
   const std::vector<int16_t> clip = tone(0.5, 0.5f);
@@ -226,6 +261,85 @@ TEST_F(AudioTest, ADeviceGetsTheClipAtTheMomentItWasPlayed) {
   }
   EXPECT_LE(worst, 2) << "the clip at half volume, sample for sample";
   for (size_t i = 0; i < start; ++i) ASSERT_EQ(pcm[i], 0) << "sound before it was played, at sample " << i;
+}
+
+// The longest run of silent samples from `from` on: [first, end).
+std::pair<size_t, size_t> longestSilence(const std::vector<int16_t>& pcm, size_t from) {
+  std::pair<size_t, size_t> best{from, from};
+  for (size_t i = from; i < pcm.size();) {
+    size_t j = i;
+    while (j < pcm.size() && pcm[j] == 0) ++j;
+    if (j - i > best.second - best.first) best = {i, j};
+    i = j + 1;
+  }
+  return best;
+}
+
+void waitForOutput(double seconds) {
+  while (Audio::outputSeconds() < seconds) usleep(2000);
+}
+
+// On a device a pause is silence, clips and music alike, and a clip goes on after it from
+// the sample where it stopped.
+TEST_F(AudioTest, APausedDeviceFallsSilentAndGoesOnWhereItStopped) {
+  const fs::path out = dir / "device.raw";
+  ::setenv("SDL_AUDIODRIVER", "disk", 1);
+  ::setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+  std::string error;
+  ASSERT_TRUE(Audio::openDevice(&error)) << error;
+  ::unsetenv("SDL_AUDIODRIVER");
+  waitForOutput(0.1);
+  SoundPlay how;
+  how.volume = 0.5f;
+  ASSERT_TRUE(Audio::play({"sounds/half.wav"}, how));
+  const double at = Audio::lastPlayed()->outputSeconds;
+  waitForOutput(at + 0.2);
+  Audio::setPaused(true);
+  const double pausedAt = Audio::outputSeconds();
+  waitForOutput(pausedAt + 0.5);
+  Audio::setPaused(false);
+  waitForOutput(Audio::outputSeconds() + 0.6);  // the rest of the clip
+  // Then the music, paused in the middle too.
+  Audio::playMusic({"sounds/loud.wav"}, 0.5f, 0);
+  const double musicAt = Audio::outputSeconds();
+  waitForOutput(musicAt + 0.2);
+  Audio::setPaused(true);
+  waitForOutput(Audio::outputSeconds() + 0.5);
+  Audio::setPaused(false);
+  waitForOutput(Audio::outputSeconds() + 0.2);
+  Audio::closeDevice(0);
+
+  const std::vector<int16_t> pcm = readPcm(out);
+  const std::vector<int16_t> clip = tone(0.5, 0.5f);
+  const size_t musicStart = static_cast<size_t>(musicAt * 22050);
+  ASSERT_GT(pcm.size(), musicStart);
+  const std::vector<int16_t> clipPart(pcm.begin(), pcm.begin() + static_cast<long>(musicStart));
+  // The clip starts where the clock said, or a buffer or two later (see the test above).
+  const size_t logged = static_cast<size_t>(std::lround(at * 22050));
+  size_t start = 0;
+  int best = INT_MAX;
+  for (size_t lead : {0, 512, 1024}) {
+    int w = 0;
+    for (size_t i = 0; i < 2000 && logged + lead + i < clipPart.size(); ++i)
+      w = std::max(w, std::abs(clipPart[logged + lead + i] - clip[i] / 2));
+    if (w < best) best = w, start = logged + lead;
+  }
+  ASSERT_LE(best, 2) << "the clip is not where the clock said";
+  const auto [gapFrom, gapTo] = longestSilence(clipPart, start);
+  EXPECT_GE(gapTo - gapFrom, static_cast<size_t>(0.4 * 22050)) << "the paused stretch is silent";
+  EXPECT_GT(gapFrom - start, static_cast<size_t>(0.15 * 22050)) << "silent before the pause";
+  EXPECT_LT(gapFrom - start, clip.size() - static_cast<size_t>(0.15 * 22050)) << "the silence falls inside the clip";
+  std::vector<int16_t> heard(clipPart.begin() + static_cast<long>(start),
+                             clipPart.begin() + static_cast<long>(gapFrom));
+  heard.insert(heard.end(), clipPart.begin() + static_cast<long>(gapTo), clipPart.end());
+  ASSERT_GE(heard.size(), clip.size()) << "the clip was cut short";
+  int worst = 0;
+  for (size_t i = 0; i < clip.size(); ++i) worst = std::max(worst, std::abs(heard[i] - clip[i] / 2));
+  EXPECT_LE(worst, 2) << "the clip at half volume, sample for sample, around the pause";
+
+  const auto [musicGapFrom, musicGapTo] = longestSilence(pcm, musicStart + 0.1 * 22050);
+  EXPECT_GE(musicGapTo - musicGapFrom, static_cast<size_t>(0.4 * 22050)) << "the paused music is silent";
+  EXPECT_LT(musicGapTo + 0.1 * 22050, pcm.size()) << "the music goes on after the pause";
 }
 
 }  // namespace
