@@ -91,11 +91,7 @@ int GameplayManager::CoinsForWin(int levelsComplete) {
 
 void GameplayManager::Awake() {
   playerSavesData = GetPlayersSaves(savesDebug.get());
-  // An app sent away may be ended without a word: its save is on disk before the hook returns.
-  backgroundedHook_ = engine::World::current().addHook(engine::Phase::Backgrounded, [] {
-    SavePlayer();
-    SaveSystem::Flush();
-  });
+  saveWhenAway_.arm(playerSavesData);
   Instance = this;  // the particle pool reads the settings through Instance
   if (!ParticlesPoolSystem::Instance && particlePoolSystemTemplate)
     engine::World::current().instantiate(particlePoolSystemTemplate);
@@ -174,7 +170,7 @@ void GameplayManager::Start() {
 }
 
 void GameplayManager::OnDestroy() {
-  engine::World::current().removeHook(backgroundedHook_);
+  saveWhenAway_.disarm();
   if (Instance.get() == this) {
     mainCameraTransform = nullptr;
     mainCameraParent = nullptr;

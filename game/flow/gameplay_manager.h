@@ -10,6 +10,7 @@
 #include "engine/core/object.h"
 #include "game/flow/gameplay_settings.h"
 #include "game/flow/player_saves_data.h"
+#include "game/flow/save_when_away.h"
 
 class UILogic;
 class MainPlayerSettings;
@@ -110,7 +111,7 @@ class GameplayManager : public engine::Component {
   static int CoinsForWin(int levelsComplete);
 
  private:
-  int backgroundedHook_ = 0;  // saves when the app goes to the background (it may be killed there)
+  SaveWhenAway saveWhenAway_;
   // Builds the bonus level when one is due and its template is whole.
   bool BuildBonusLevel();
   void BuildStandardLevel();

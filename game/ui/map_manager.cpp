@@ -68,12 +68,15 @@ void MapManager::Start() {
 // The counter is saved before anything is shown, so leaving during the visit
 // still counts it. The load has already reset a negative counter; a full one
 // stays full rather than wrapping round.
+void MapManager::OnDestroy() { saveWhenAway_.disarm(); }
+
 void MapManager::CountVisit() {
   playerSavesData = GameplayManager::GetPlayersSaves();
   int& visits = playerSavesData->mapSceneWasLoaded;
   visits = engine::math::addSaturated(std::max(visits, 0), 1);
   if (debugSaves && runningInEditor()) visits = std::max(setMapSceneWasLoadedValue, 0);
   SaveSystem::SavePlayer(*playerSavesData);
+  saveWhenAway_.arm(playerSavesData);
   mapSceneWasLoadedValue = visits;
   engine::Log::info("farm map: visit " + std::to_string(visits));
 }

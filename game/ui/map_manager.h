@@ -21,6 +21,7 @@
 #include "engine/core/routine.h"
 #include "engine/fx/texture_paint.h"
 #include "engine/physics/physics.h"
+#include "game/flow/save_when_away.h"
 
 struct PlayerSavesData;
 class AnimalsOnMap;
@@ -89,6 +90,7 @@ class MapManager : public engine::Component {
   std::vector<Points> paintPointsBuilding1, paintPointsBuilding2, paintPointsBuilding3, paintPointsBuilding4;
   std::array<engine::RaycastHit, 10> m_Results;
   std::shared_ptr<PlayerSavesData> playerSavesData;
+  SaveWhenAway saveWhenAway_;
   decltype(engine::endOfFrame()) _waitForEndOfFrame = engine::endOfFrame();
 
   // What visit V shows: which buildings are scanned, the share of each one's
@@ -108,6 +110,7 @@ class MapManager : public engine::Component {
   // The set-up runs when the scene's objects have all been made, so the
   // buildings' colliders and the animals are there to scan and release.
   void Start() override;
+  void OnDestroy() override;
   void TapToContinueButton();
 
   // Casts the grid of rays of one building (0 to 3) and appends its hits.

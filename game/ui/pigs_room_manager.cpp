@@ -41,6 +41,7 @@ void PigsRoomManager::Awake() {
     engine::World::current().instantiate(particlePoolSystemTemplate);
 
   playerSavesData = GameplayManager::GetPlayersSaves();
+  saveWhenAway_.arm(playerSavesData);
   for (engine::Camera* cam : engine::World::current().findObjectsOfType<engine::Camera>())
     if (cam->isMain && !mainCameraTransform) mainCameraTransform = &cam->transform();
 
@@ -58,6 +59,7 @@ void PigsRoomManager::Awake() {
 }
 
 void PigsRoomManager::OnDestroy() {
+  saveWhenAway_.disarm();
   if (Instance == this) Instance.reset();
 }
 

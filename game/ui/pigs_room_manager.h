@@ -27,6 +27,7 @@
 #include "engine/core/tween.h"
 #include "engine/render/material.h"
 #include "game/flow/player_saves_data.h"
+#include "game/flow/save_when_away.h"
 
 namespace engine {
 class AnimationClip;
@@ -150,6 +151,7 @@ class PigsRoomManager : public engine::Component {
   engine::Color defaultItemCostColor{1, 1, 1, 1};  // the price label's own colour
   engine::Transform* mainCameraTransform = nullptr;
   std::shared_ptr<PlayerSavesData> playerSavesData;  // this scene's own copy
+  SaveWhenAway saveWhenAway_;
   CameraState cameraState = CameraState::StartScene;
   bool cameraPausedByTap = false;
   engine::Vec3 cameraPositionOnPause{0}, cameraRotationOnPause{0};

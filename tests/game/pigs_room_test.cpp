@@ -1,11 +1,14 @@
 // The pigs' room over the shipped scene: the automatic first showing, the ghost of
 // unbought items, buying and its save, the free-coins video, the idle timer, a
 // finger holding the tour, the repair of odd save lists and the way out.
+#include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "engine/anim/clip_player.h"
 #include "engine/core/build_settings.h"
+#include "engine/core/files.h"
 #include "engine/core/time.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/sdk/ad_sdk.h"
@@ -20,7 +23,7 @@ namespace {
 using engine::sdk::AdSdk;
 using engine::sdk::AdViewer;
 using State = PigsRoomManager::CameraState;
-constexpr int kLaunch = 0, kGameplay = 1, kRoom = 2;
+constexpr int kLaunch = 0, kGameplay = 1, kRoom = 2, kFarmMap = 3;
 
 class PigsRoomTest : public GameFlowTest {
  protected:
@@ -297,6 +300,28 @@ TEST_F(PigsRoomTest, OddSaveListsShowASoundRoomAndAreRepairedAtTheNextSave) {
     EXPECT_NE(text.str().find(R"("roomItemsPurchased":[true,true,false,false,false,false,false,false,false,false])"),
               std::string::npos)
         << c.what << ": " << text.str();
+  }
+}
+
+// The app may be ended in the background: going there writes the open scene's record at
+// once, from the room and from the farm map as from the gameplay scene.
+TEST_F(PigsRoomTest, GoingToTheBackgroundSavesFromTheRoomAndTheFarmMap) {
+  open(123);
+  struct Case {
+    int scene, visits;  // the map's record counts its visit
+  };
+  for (Case c : {Case{kRoom, 0}, Case{kFarmMap, 1}}) {
+    if (c.scene != kRoom) world_->loadSceneNow(c.scene);
+    advance(0.1f);
+    SaveSystem::Flush();
+    std::filesystem::remove(SaveSystem::Path());
+    world_->setPaused(true, engine::PauseReason::Background);
+    const std::optional<std::string> text = engine::readFile(SaveSystem::Path());
+    ASSERT_TRUE(text) << "scene " << c.scene << ": on disk as the hook returns";
+    const auto j = nlohmann::json::parse(*text);
+    EXPECT_EQ(j["coins"], 123) << c.scene;
+    EXPECT_EQ(j["mapSceneWasLoaded"], c.visits) << c.scene;
+    world_->setPaused(false, engine::PauseReason::Background);
   }
 }
 

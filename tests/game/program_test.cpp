@@ -373,6 +373,35 @@ TEST_F(ProgramTest, FocusLossDuringALevelLeavesItsTimeAlone) {
   EXPECT_EQ(levelLine(away.out), levelLine(stayed.out));
 }
 
+// Away from the gameplay scene too, the app may be ended in the background: a run that
+// starts in the pigs' room, where nothing is bought, writes the room's record on going away.
+// The file it was given is written by hand, so any write shows.
+TEST_F(ProgramTest, GoingToTheBackgroundFromTheRoomSavesTheRecord) {
+  fs::copy(source_paths::assets(), dir / "assets", fs::copy_options::recursive);
+  auto build = nlohmann::json::parse(slurp(dir / "assets" / "settings" / "build.json"));
+  build["startScene"] = 2;
+  std::ofstream(dir / "assets" / "settings" / "build.json") << build.dump(2);
+  fs::create_directories(dir / "data");
+  const std::string handWritten = "{ \"coins\": 7, \"playerAcceptedPolicy\": true }";
+  std::ofstream(dir / "data" / "savesData.json") << handWritten;
+  const std::string env =
+      "SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0 HOGWASH_ASSETS_DIR=" + (dir / "assets").string();
+  const std::string common =
+      "--seed 1 --ads consent=2 --size 144x256 --seconds 3 --data-dir " + (dir / "data").string();
+
+  Result stayed = runProgram(common, env);
+  ASSERT_EQ(stayed.status, 0) << stayed.out;
+  EXPECT_NE(stayed.out.find("pigs' room: opened with 7 coins"), std::string::npos) << stayed.out;
+  EXPECT_EQ(slurp(dir / "data" / "savesData.json"), handWritten) << "nothing in the room changed";
+
+  Result away = runProgram(common + " --debug-away 1,0.5", env);
+  ASSERT_EQ(away.status, 0) << away.out;
+  ASSERT_NE(away.out.find("app paused"), std::string::npos) << away.out;
+  const std::string save = slurp(dir / "data" / "savesData.json");
+  EXPECT_EQ(save.rfind("{\"levelsComplete\":", 0), 0u) << save;
+  EXPECT_EQ(nlohmann::json::parse(save)["coins"], 7);
+}
+
 TEST_F(ProgramTest, BadWindowOptionsAreRefused) {
   struct Case {
     const char* args;
