@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -184,6 +185,30 @@ TEST_F(SoundProgramTest, WithSoundOffTheDeviceGetsSilence) {
   ASSERT_GT(pcm.size(), size_t(kRate));
   EXPECT_EQ(std::count(pcm.begin(), pcm.end(), 0), static_cast<long>(pcm.size()));
   EXPECT_EQ(plays(readSoundLog(log), "sounds/pig_collected.wav"), 0);
+}
+
+// The longest run of silent samples, in samples.
+size_t longestSilence(const std::vector<int16_t>& pcm) {
+  size_t best = 0, run = 0;
+  for (int16_t v : pcm) best = std::max(best, run = v == 0 ? run + 1 : 0);
+  return best;
+}
+
+// The tune plays on without a gap, until the window loses the focus: then the device hears
+// silence for as long as the game is away.
+TEST_F(SoundProgramTest, TheSoundPausesWhileTheGameIsAway) {
+  ProgramResult stayed = run("--autoplay --seconds 5", diskDevice());
+  ASSERT_EQ(stayed.status, 0) << stayed.out;
+  const std::vector<int16_t> played = readRaw(dir / "device.raw");
+  ASSERT_GT(played.size(), size_t(4 * kRate));
+  // From the tune's fade-in on, no quiet stretch of half a second.
+  EXPECT_LT(longestSilence({played.begin() + 2 * kRate, played.end()}), size_t(kRate / 2));
+
+  ProgramResult away = run("--autoplay --seconds 5 --debug-away 3,1.5", diskDevice());
+  ASSERT_EQ(away.status, 0) << away.out;
+  ASSERT_NE(away.out.find("app resumed"), std::string::npos) << away.out;
+  const std::vector<int16_t> pcm = readRaw(dir / "device.raw");
+  EXPECT_GT(longestSilence({pcm.begin() + 2 * kRate, pcm.end()}), size_t(1.2 * kRate));
 }
 
 TEST_F(SoundProgramTest, AMissingSoundFileIsOneLineOfTheAssetCheck) {
