@@ -150,8 +150,6 @@ class SaveSystem {
   // Waits until every save made so far is on disk (or has failed, with its line).
   // Loading, deleting and the end of the program do it first.
   static void Flush();
-  // None when there is no file ("SAVE FILE NOT FOUND!", said once until a save or a
-  // delete) or it cannot be read.
   static std::shared_ptr<PlayerSavesData> LoadPlayer();
   // False, with a warning, when there was a file and it could not be removed.
   static bool DeleteSaves();

@@ -26,9 +26,6 @@ struct SaveState {
   std::string path;
   // Set by loading (with no write under way) and by the writer thread's writes.
   std::atomic<FileState> file = FileState::Fine;
-  // A missing file was reported and nothing has been saved since: on a first launch both
-  // the launch scene and the gameplay scene load, and the player hears of it once.
-  bool missingReported = false;
 };
 SaveState& state() {
   static SaveState s;
@@ -147,13 +144,11 @@ void SaveSystem::ResetPath() {
   Flush();
   state().path.clear();
   state().file = FileState::Fine;
-  state().missingReported = false;
 }
 
 void SaveSystem::SavePlayer(const PlayerSavesData& data) {
   reportFailures();
   if (state().file == FileState::Unreadable) return;  // said so when loading
-  state().missingReported = false;
   // The record is written out now, as it is; the file work happens on the writer thread.
   engine::FileWriter::instance().post(
       [path = Path(), text = engine::toCompactJson(data)] { return writeSave(path, text); });
@@ -170,8 +165,7 @@ std::shared_ptr<PlayerSavesData> SaveSystem::LoadPlayer() {
   state().file = FileState::Fine;
   switch (file.status) {
     case engine::FileText::Missing:
-      if (!state().missingReported) engine::Log::warning("SAVE FILE NOT FOUND!");
-      state().missingReported = true;
+      engine::Log::warning("SAVE FILE NOT FOUND!");
       return nullptr;
     case engine::FileText::Failed:
       engine::Log::warning("SAVE TYPE IS OUT OF DATE!");
@@ -190,7 +184,6 @@ bool SaveSystem::DeleteSaves() {
   engine::RemoveResult r = engine::removeFile(Path());
   if (r.removed) {
     state().file = FileState::Fine;
-    state().missingReported = false;
     engine::Log::warning("SAVE FILE SUCCESFULLY DELETED!");
     return true;
   }

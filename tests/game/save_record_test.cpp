@@ -327,22 +327,6 @@ TEST_F(SaveRecordTest, AFileThatCannotBeReadIsNeverOverwritten) {
   EXPECT_EQ(leftoverTemps(), 0);
 }
 
-// On a first launch the launch scene and then the gameplay scene load: the missing file is
-// reported once, and again only once something was saved or deleted in between.
-TEST_F(SaveRecordTest, AMissingFileIsReportedOnceUntilASaveOrADelete) {
-  LogCapture log;
-  EXPECT_EQ(SaveSystem::LoadPlayer(), nullptr);
-  EXPECT_EQ(GameplayManager::GetPlayersSaves()->coins, 0);  // still a first-launch record
-  EXPECT_EQ(log.lines, (std::vector<std::string>{"warning: SAVE FILE NOT FOUND!"}));
-
-  SaveSystem::SavePlayer(*PlayerSavesData::CreateNewSavesData());
-  EXPECT_TRUE(SaveSystem::DeleteSaves());
-  EXPECT_EQ(SaveSystem::LoadPlayer(), nullptr);
-  EXPECT_EQ(log.lines,
-            (std::vector<std::string>{"warning: SAVE FILE NOT FOUND!", "warning: SAVE FILE SUCCESFULLY DELETED!",
-                                      "warning: SAVE FILE NOT FOUND!"}));
-}
-
 TEST_F(SaveRecordTest, DeleteReportsWhatHappened) {
   LogCapture log;
   EXPECT_TRUE(SaveSystem::DeleteSaves());
