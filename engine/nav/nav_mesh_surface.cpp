@@ -1,7 +1,6 @@
 #include "engine/nav/nav_mesh_surface.h"
 
-#include <DetourNavMeshBuilder.h>
-#include <Recast.h>
+#include <DetourAlloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -9,6 +8,7 @@
 
 #include "engine/core/fields.h"
 #include "engine/core/log.h"
+#include "engine/nav/nav_bake.h"
 #include "engine/nav/nav_internal.h"
 #include "engine/nav/nav_mesh_obstacle.h"
 #include "engine/nav/navigation.h"
@@ -20,16 +20,6 @@ HW_COMPONENT(NavMeshSurface);
 namespace {
 
 constexpr unsigned short kWalkFlag = 1;
-
-struct RcFree {
-  void operator()(rcHeightfield* p) const { rcFreeHeightField(p); }
-  void operator()(rcCompactHeightfield* p) const { rcFreeCompactHeightfield(p); }
-  void operator()(rcContourSet* p) const { rcFreeContourSet(p); }
-  void operator()(rcPolyMesh* p) const { rcFreePolyMesh(p); }
-  void operator()(rcPolyMeshDetail* p) const { rcFreePolyMeshDetail(p); }
-};
-template <class T>
-using RcPtr = std::unique_ptr<T, RcFree>;
 
 // Convex hull of points in the xz plane (monotone chain), as x, y, z triples.
 int hullXZ(Vec3* pts, int n, float* out) {
@@ -52,9 +42,10 @@ int hullXZ(Vec3* pts, int n, float* out) {
   return k;
 }
 
-// Marks the obstacle's footprint unwalkable. Anything less than an agent height
-// above the floor blocks, so the marked band reaches down by agentHeight.
-void carve(rcContext& ctx, const NavMeshObstacle& o, float agentHeight, rcCompactHeightfield& chf) {
+// The obstacle's footprint, to be marked unwalkable. Anything less than an agent
+// height above the floor blocks, so the marked band reaches down by agentHeight.
+// False for a box seen edge-on (no area to mark).
+bool carveOf(const NavMeshObstacle& o, float agentHeight, NavCarve& out) {
   const Transform& t = o.transform();
   if (o.shape == NavObstacleShape::Box) {
     const Mat4 m = t.localToWorld();
@@ -68,14 +59,23 @@ void carve(rcContext& ctx, const NavMeshObstacle& o, float agentHeight, rcCompac
     }
     float poly[3 * 16];
     const int n = hullXZ(corners, 8, poly);
-    if (n >= 3) rcMarkConvexPolyArea(&ctx, poly, n, lo - agentHeight, hi, RC_NULL_AREA, chf);
-  } else {
-    const Vec3 c = t.transformPoint(o.center);
-    const Vec3 s = glm::abs(t.lossyScale());
-    const float r = o.radius * std::max(s.x, s.z), h = o.height * s.y;
-    const float base[3] = {c.x, c.y - h * 0.5f - agentHeight, c.z};
-    rcMarkCylinderArea(&ctx, base, r, h + agentHeight, RC_NULL_AREA, chf);
+    if (n < 3) return false;
+    out.cylinder = false;
+    out.hull.assign(poly, poly + 3 * n);
+    out.lo = lo - agentHeight;
+    out.hi = hi;
+    return true;
   }
+  const Vec3 c = t.transformPoint(o.center);
+  const Vec3 s = glm::abs(t.lossyScale());
+  const float r = o.radius * std::max(s.x, s.z), h = o.height * s.y;
+  out.cylinder = true;
+  out.base[0] = c.x;
+  out.base[1] = c.y - h * 0.5f - agentHeight;
+  out.base[2] = c.z;
+  out.radius = r;
+  out.height = h + agentHeight;
+  return true;
 }
 
 template <class T>
@@ -140,6 +140,8 @@ void NavMeshSurface::collect(NavTriangles& out) const {
   Navigation::collectSources(layerMask, out);
 }
 
+void NavMeshSurface::forgetRecentBuilds() { forgetNavBakes(); }
+
 void NavMeshSurface::clear() {
   if (world_) world_->detachAll(this);
   data_.reset();
@@ -160,96 +162,19 @@ bool NavMeshSurface::build() {
   };
   if (geo.indices.empty()) return finish(false);
 
-  const float* verts = &geo.vertices[0].x;
-  const int nv = static_cast<int>(geo.vertices.size());
-  const int nt = geo.triangleCount();
-  const float cs = std::max(cellSize, 0.01f), ch = std::max(cellHeight, 0.01f);
-
-  rcConfig cfg{};
-  cfg.cs = cs;
-  cfg.ch = ch;
-  cfg.walkableSlopeAngle = maxSlope;
-  cfg.walkableHeight = static_cast<int>(std::ceil(agentHeight / ch));
-  cfg.walkableClimb = static_cast<int>(std::floor(stepHeight / ch));
-  cfg.walkableRadius = static_cast<int>(std::ceil(agentRadius / cs));
-  cfg.maxEdgeLen = static_cast<int>(12 / cs);
-  cfg.maxSimplificationError = 1.3f;
-  cfg.minRegionArea = static_cast<int>(minRegionArea / (cs * cs));
-  cfg.mergeRegionArea = static_cast<int>(20 / (cs * cs));
-  cfg.maxVertsPerPoly = 6;
-  cfg.detailSampleDist = cs * 6;
-  cfg.detailSampleMaxError = ch;
-  rcCalcBounds(verts, nv, cfg.bmin, cfg.bmax);
-  cfg.bmin[1] -= ch;
-  cfg.bmax[1] += agentHeight;
-  // A grid beyond this many cells is a fault in the geometry's data, not a level.
-  constexpr double kMaxCells = 4096.0 * 4096.0;
-  const double cellsX = (double(cfg.bmax[0]) - cfg.bmin[0]) / cs, cellsZ = (double(cfg.bmax[2]) - cfg.bmin[2]) / cs;
-  if (!std::isfinite(cellsX * cellsZ) || cellsX * cellsZ > kMaxCells) {
-    Log::warning("navigation mesh not built: its geometry spans " + std::to_string(cellsX) + " x " +
-                 std::to_string(cellsZ) + " cells, more than a level can hold");
-    return finish(false);
-  }
-  rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
-
-  rcContext ctx(false);
-  RcPtr<rcHeightfield> solid(rcAllocHeightfield());
-  if (!solid || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
-    return finish(false);
-  std::vector<unsigned char> areas(nt, 0);
-  rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts, nv, geo.indices.data(), nt, areas.data());
-  if (!rcRasterizeTriangles(&ctx, verts, nv, geo.indices.data(), areas.data(), nt, *solid, cfg.walkableClimb))
-    return finish(false);
-  rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
-  rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
-  rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
-
-  RcPtr<rcCompactHeightfield> chf(rcAllocCompactHeightfield());
-  if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf))
-    return finish(false);
-  solid.reset();
-  // Obstacles first, so that the erosion below keeps agents a radius away from them too.
+  NavBakeInput in;
+  in.geometry = &geo;
+  in.settings = {agentRadius, agentHeight, maxSlope, stepHeight, cellSize, cellHeight, minRegionArea};
   forEachInWorld<NavMeshObstacle>(world_->world(), [&](const NavMeshObstacle& o) {
-    if (o.carves()) carve(ctx, o, agentHeight, *chf);
+    NavCarve c;
+    if (o.carves() && carveOf(o, agentHeight, c)) in.carves.push_back(std::move(c));
   });
-  if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) return finish(false);
-  if (!rcBuildDistanceField(&ctx, *chf)) return finish(false);
-  if (!rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) return finish(false);
-
-  RcPtr<rcContourSet> cset(rcAllocContourSet());
-  if (!cset || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset)) return finish(false);
-  RcPtr<rcPolyMesh> pmesh(rcAllocPolyMesh());
-  if (!pmesh || !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh)) return finish(false);
-  RcPtr<rcPolyMeshDetail> dmesh(rcAllocPolyMeshDetail());
-  if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh))
-    return finish(false);
-  if (pmesh->npolys == 0) return finish(false);
-  for (int i = 0; i < pmesh->npolys; ++i) pmesh->flags[i] = pmesh->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
-
-  dtNavMeshCreateParams params{};
-  params.verts = pmesh->verts;
-  params.vertCount = pmesh->nverts;
-  params.polys = pmesh->polys;
-  params.polyAreas = pmesh->areas;
-  params.polyFlags = pmesh->flags;
-  params.polyCount = pmesh->npolys;
-  params.nvp = pmesh->nvp;
-  params.detailMeshes = dmesh->meshes;
-  params.detailVerts = dmesh->verts;
-  params.detailVertsCount = dmesh->nverts;
-  params.detailTris = dmesh->tris;
-  params.detailTriCount = dmesh->ntris;
-  params.walkableHeight = agentHeight;
-  params.walkableRadius = agentRadius;
-  params.walkableClimb = stepHeight;
-  rcVcopy(params.bmin, pmesh->bmin);
-  rcVcopy(params.bmax, pmesh->bmax);
-  params.cs = cfg.cs;
-  params.ch = cfg.ch;
-  params.buildBvTree = true;
-  unsigned char* navData = nullptr;
-  int navSize = 0;
-  if (!dtCreateNavMeshData(&params, &navData, &navSize)) return finish(false);
+  NavBakeResult baked = bakeNavMesh(in);
+  if (baked.data.empty()) return finish(false);
+  const int navSize = static_cast<int>(baked.data.size());
+  auto* navData = static_cast<unsigned char*>(dtAlloc(baked.data.size(), DT_ALLOC_PERM));
+  if (!navData) return finish(false);
+  std::copy(baked.data.begin(), baked.data.end(), navData);
 
   auto data = std::make_unique<NavSurfaceData>();
   data->mesh = dtAllocNavMesh();
@@ -262,7 +187,7 @@ bool NavMeshSurface::build() {
   if (!data->query || dtStatusFailed(data->query->init(data->mesh, 2048))) return finish(false);
   data->filter.setIncludeFlags(kWalkFlag);
   data->filter.setExcludeFlags(0);
-  data->polyCount = pmesh->npolys;
+  data->polyCount = baked.polyCount;
   data->crowdMaxRadius = std::max(1.0f, agentRadius * 3);
   int want = 0;
   for (NavMeshAgent* a : world_->agents()) want += a->gameObject().activeInHierarchy() ? 1 : 0;

@@ -50,6 +50,10 @@ class NavMeshSurface : public Component {
   void clear();  // drops the mesh; agents wait for the next one
   bool hasMesh() const;
 
+  // Builds reuse the mesh of a recent build with the very same geometry, obstacles and
+  // settings (a level played again); this forgets those meshes, as a fresh program has none.
+  static void forgetRecentBuilds();
+
   // World-space triangles kept with the surface and added to every build.
   void addTriangles(const std::vector<Vec3>& verts, const std::vector<int>& tris);
   void clearExtraTriangles() { extra_.clear(); }
