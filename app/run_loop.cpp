@@ -263,6 +263,9 @@ int run(const Options& o) {
 #endif
     world.setScenes(build->scenes);
     world.loadSceneNow(build->startScene);
+    // The scenes to come (and the levels and settings they name) are parsed on a worker
+    // while the start scene runs, so the first level's set-up frame parses nothing.
+    engine::Assets::readAhead(build->scenes);
     // A level or scene whose designer data does not load ends the run with its faults.
     auto badData = [&] {
       if (world.assetFault().empty()) return false;
@@ -314,6 +317,7 @@ int run(const Options& o) {
       if (endedByItself) break;
     }
     drivers.uninstall(world);
+    engine::Assets::stopReadAhead();  // a run that ends early does not wait for the whole parse
     engine::Audio::closeDevice(endedByItself ? kRingOutSeconds : 0);
     engine::sdk::AnalyticsSdk::instance().sendEventsBuffer();  // nothing queued is lost at exit
     SaveSystem::Flush();                                       // nor any save still being written

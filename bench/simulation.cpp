@@ -17,6 +17,7 @@
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
+#include "engine/nav/nav_mesh_surface.h"
 #include "game/autoplay/test_player.h"
 #include "game/flow/gameplay_manager.h"
 #include "game/level/standard_level_logic.h"
@@ -53,12 +54,16 @@ void startLevel(engine::World& world, const Session& s) {
 }
 
 // The level's set-up frame: the gameplay scene loaded (which builds the level) and its
-// first frame. Cold (argument 1) is the program's first level: no designer file parsed
-// yet beyond the build settings, the level's own template included. Warm (0) is every
-// later level, its files parsed before.
+// first frame. Cold (argument 1) is the program's first level: nothing parsed and no
+// navigation mesh built before, except what the program reads ahead while its launch
+// scene runs (the scenes of the build list and every file they name, on a worker). The
+// launch scene lasts far longer than that read, so the clock stops while it runs; its
+// own time is the counter read_ahead_ms. Warm (0) is the same level played again.
+// CPU time counts every thread of the process, workers included.
 void BM_LevelSetUp(benchmark::State& state) {
   Session s;
   const bool cold = state.range(0) != 0;
+  double readAheadMs = 0;
   for (auto _ : state) {
     state.PauseTiming();
     // The last level's saves have landed, as they have during a finish screen's seconds.
@@ -66,6 +71,11 @@ void BM_LevelSetUp(benchmark::State& state) {
     if (cold) {
       GameplayManager::debugLevelOverride = nullptr;
       engine::Assets::clearCache();
+      engine::NavMeshSurface::forgetRecentBuilds();
+      const auto t0 = std::chrono::steady_clock::now();
+      engine::Assets::readAhead(s.build->scenes);
+      engine::Assets::waitForReadAhead();
+      readAheadMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     }
     auto world = std::make_unique<engine::World>();
     state.ResumeTiming();
@@ -76,8 +86,9 @@ void BM_LevelSetUp(benchmark::State& state) {
     state.ResumeTiming();
   }
   state.SetLabel(cold ? "cold" : "warm");
+  if (cold) state.counters["read_ahead_ms"] = benchmark::Counter(readAheadMs, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_LevelSetUp)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelSetUp)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // The rebuild a broken fence asks for, on the heaviest level's field.
 void BM_LevelNavigationRebuild(benchmark::State& state) {

@@ -4,11 +4,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <sstream>
 #include <unordered_map>
 
+#include "engine/core/asset_cache.h"
 #include "engine/core/build_settings.h"
 #include "engine/core/json_reader.h"
 #include "engine/core/tree_check.h"
@@ -20,6 +22,7 @@ namespace engine {
 namespace {
 
 struct Cache {
+  std::recursive_mutex lock;  // the main thread and the read-ahead worker share the cache
   std::string root = HOGWASH_ASSETS_DIR;
   std::map<std::string, Json> json;
   struct Entry {
@@ -327,6 +330,7 @@ GameObject* LoadContext::findObject(const std::string& ref) const {
 
 void Assets::setRoot(const std::string& dir) {
   clearCache();
+  std::lock_guard guard(cache().lock);
   cache().root = dir;
 }
 const std::string& Assets::root() { return cache().root; }
@@ -347,17 +351,36 @@ bool assetFileExists(const std::string& relative) {
   }
 }
 
-const Json& Assets::readJson(const std::string& path) {
-  auto& c = cache();
-  if (auto it = c.json.find(path); it != c.json.end()) return it->second;
-  std::ifstream in(resolve(path));
+Json assetcache::parseFile(const std::string& path) {
+  std::ifstream in(Assets::resolve(path));
   if (!in) throw AssetError(path + ": file not found");
   std::stringstream ss;
   ss << in.rdbuf();
   std::string error;
   std::optional<Json> j = readDesignJson(ss.str(), path, error);
   if (!j) throw AssetError(error);
-  return c.json.emplace(path, std::move(*j)).first->second;
+  return std::move(*j);
+}
+
+std::recursive_mutex& assetcache::lock() { return cache().lock; }
+
+const Json* assetcache::cachedJson(const std::string& path) {
+  auto& c = cache();
+  std::lock_guard guard(c.lock);
+  auto it = c.json.find(path);
+  return it == c.json.end() ? nullptr : &it->second;
+}
+
+const Json& assetcache::keepJson(const std::string& path, Json doc) {
+  auto& c = cache();
+  std::lock_guard guard(c.lock);
+  return c.json.emplace(path, std::move(doc)).first->second;  // an earlier copy stays
+}
+
+const Json& Assets::readJson(const std::string& path) {
+  std::lock_guard guard(cache().lock);
+  if (const Json* j = assetcache::cachedJson(path)) return *j;
+  return assetcache::keepJson(path, assetcache::parseFile(path));
 }
 
 std::string Assets::joinErrors(const std::vector<std::string>& errors) {
@@ -367,7 +390,9 @@ std::string Assets::joinErrors(const std::vector<std::string>& errors) {
 }
 
 void Assets::clearCache() {
+  stopReadAhead();
   auto& c = cache();
+  std::lock_guard guard(c.lock);
   c.json.clear();
   c.assets.clear();
   c.templates.clear();
@@ -376,6 +401,7 @@ void Assets::clearCache() {
 std::shared_ptr<void> loadAssetErased(const std::string& path, std::type_index type, LoadContext& ctx,
                                       const std::string& jsonPath) {
   auto& c = cache();
+  std::lock_guard guard(c.lock);
   const AssetType* at = Registry::asset(type);
   if (auto it = c.assets.find(path); it != c.assets.end()) {
     if (it->second.type != type) {
@@ -417,6 +443,7 @@ std::shared_ptr<void> loadAssetErased(const std::string& path, std::type_index t
 
 Template Assets::loadTemplate(const std::string& path) {
   auto& c = cache();
+  std::lock_guard guard(c.lock);
   if (auto it = c.templates.find(path); it != c.templates.end()) {
     if (!it->second) throw AssetError(path + ": template refers to itself");
     return it->second;

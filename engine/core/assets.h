@@ -88,7 +88,16 @@ class Assets {
   }
   static Template loadTemplate(const std::string& path);
   static const Json& readJson(const std::string& path);
+  // Clears every parsed file (stopping any read-ahead first).
   static void clearCache();
+
+  // Loads on a worker thread the given files and every file under assets/ that they name,
+  // each by what it declares (a settings asset or a template), so that the scenes to come
+  // find them parsed. Returns at once; the main thread's loads share the cache meanwhile.
+  // A file the worker cannot load is left alone: its first real load reports the fault.
+  static void readAhead(std::vector<std::string> files);
+  static void waitForReadAhead();  // until the worker is done
+  static void stopReadAhead();     // ends it after the file it is on
   static std::string joinErrors(const std::vector<std::string>& errors);
 
   // Loads every JSON file under assets/ by what it declares, builds every template

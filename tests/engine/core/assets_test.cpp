@@ -1,8 +1,10 @@
 #include "engine/core/assets.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "engine/core/build_settings.h"
@@ -68,6 +70,27 @@ class TestLevel : public Component {
   void Awake() override { sawPigAwake = firstPig && firstPig->awakeCount > 0; }
 };
 HW_COMPONENT(TestLevel);
+
+// Plain values only: later instances copy what the first reading gave.
+class TestLook : public Component {
+ public:
+  float size = 1;
+  int untouched = 5;  // never named in the data
+  Mode mode = Mode::Slow;
+  Color tint;
+  std::vector<std::string> names;
+  std::shared_ptr<TestTuning> tuning;
+  template <class V>
+  void reflect(V& v) {
+    v("size", size);
+    v("untouched", untouched);
+    v("mode", mode);
+    v("tint", tint);
+    v("names", names);
+    v("tuning", tuning);
+  }
+};
+HW_COMPONENT(TestLook);
 
 // Calls a method by name on a target, as an interface control does.
 class TestCaller : public Component {
@@ -146,6 +169,85 @@ TEST_F(AssetsTest, TemplateWithNestedInstancesOverridesAndReferences) {
   GameObject* again = world.instantiate(level);
   again->getComponent<TestLevel>()->firstPig->speed = 9;
   EXPECT_FLOAT_EQ(logic->firstPig->speed, 4.0f);
+}
+
+TEST_F(AssetsTest, LaterInstancesGetTheDataValuesNotTheFirstInstancesChanges) {
+  Template looks = Assets::loadTemplate("templates/looks.json");
+  Template level = Assets::loadTemplate("templates/level.json");
+  GameObject* first = world.instantiate(looks);
+  GameObject* firstLevel = world.instantiate(level);
+  for (TestLook* l : first->getComponentsInChildren<TestLook>(true)) {
+    l->size = -1, l->untouched = -1, l->mode = Mode::Slow, l->names = {"changed"}, l->tuning = nullptr;
+    l->setEnabled(true);
+  }
+  firstLevel->getComponent<TestLevel>()->firstPig->speed = -1;
+  for (int i = 0; i < 2; ++i) {
+    GameObject* root = world.instantiate(looks);
+    auto* own = root->getComponent<TestLook>();
+    EXPECT_FLOAT_EQ(own->size, 2);
+    EXPECT_EQ(own->untouched, 5);
+    EXPECT_EQ(own->mode, Mode::Fast);
+    EXPECT_FLOAT_EQ(own->tint.r, 1);
+    EXPECT_EQ(own->names, std::vector<std::string>{"x"});
+    EXPECT_EQ(own->tuning, Assets::load<TestTuning>("settings/tuning.json"));
+    auto* plain = root->transform().find("Plain")->gameObject().getComponent<TestLook>();
+    EXPECT_FLOAT_EQ(plain->size, 3);
+    EXPECT_EQ(plain->names, (std::vector<std::string>{"p", "q"}));
+    EXPECT_TRUE(plain->enabled());
+    auto* overridden = root->transform().find("Overridden")->gameObject().getComponent<TestLook>();
+    EXPECT_FLOAT_EQ(overridden->size, 7);  // the override over the part's own 3
+    EXPECT_EQ(overridden->names, (std::vector<std::string>{"p", "q"}));
+    EXPECT_FALSE(overridden->enabled());
+    // A component with references reads its data each time: its references reach its own instance.
+    GameObject* again = world.instantiate(level);
+    TestPart* pig = again->getComponent<TestLevel>()->firstPig.get();
+    EXPECT_FLOAT_EQ(pig->speed, 4);
+    EXPECT_EQ(pig->head.get(), &pig->transform().find("Body/Head")->gameObject());
+  }
+}
+
+// The files a scene names, read ahead on a worker, are there when the main thread loads
+// them, even once the files are gone; a broken one still reports its fault when loaded.
+TEST_F(AssetsTest, ReadAheadLoadsWhatTheFilesNameAndLeavesFaultsToTheirLoad) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("hogwash-read-ahead-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::copy(std::string(HOGWASH_FIXTURES_DIR) + "/assets", dir, fs::copy_options::recursive);
+  {
+    std::ofstream scene(dir / "scenes" / "ahead.json");
+    scene << R"({ "objects": [ { "name": "Level", "components": [ { "type": "TestLevel",
+                 "pigTemplate": "templates/level.json" } ] },
+               { "name": "Broken", "components": [ { "type": "TestLevel",
+                 "pigTemplate": "broken/duplicate_key.json" } ] } ] })";
+  }
+  Assets::setRoot(dir.string());
+  const std::string brokenFault = [&] {
+    try {
+      Assets::loadTemplate("broken/duplicate_key.json");
+    } catch (const AssetError& e) {
+      return std::string(e.what());
+    }
+    return std::string("loaded");
+  }();
+  Assets::clearCache();
+  Assets::readAhead({"scenes/ahead.json"});
+  Assets::waitForReadAhead();
+  for (const char* f : {"scenes/ahead.json", "templates/level.json", "templates/pig.json", "settings/tuning.json"})
+    fs::remove(dir / f);
+  EXPECT_NO_THROW(world.instantiate(Assets::loadTemplate("templates/level.json")));
+  EXPECT_FLOAT_EQ(Assets::load<TestTuning>("settings/tuning.json")->speed, 2.5f);
+  EXPECT_NO_THROW(Assets::loadTemplate("scenes/ahead.json"));
+  try {
+    Assets::loadTemplate("broken/duplicate_key.json");
+    ADD_FAILURE() << "a broken file loaded";
+  } catch (const AssetError& e) {
+    EXPECT_EQ(e.what(), brokenFault);
+  }
+  // Clearing the cache stops a read-ahead under way; nothing it parsed stays.
+  Assets::readAhead({"scenes/ahead.json"});
+  Assets::clearCache();
+  EXPECT_THROW(Assets::loadTemplate("templates/level.json"), AssetError);
+  fs::remove_all(dir);
 }
 
 TEST_F(AssetsTest, TemplatePrototypeIsInert) {

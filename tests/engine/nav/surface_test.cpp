@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "tests/engine/nav/nav_scene.h"
 
 namespace navtest {
@@ -199,6 +201,39 @@ TEST(NavSurface, MeshGoesWithItsWorld) {
   }
   engine::World fresh;
   EXPECT_FALSE(onMesh(Vec3(0)));
+}
+
+// A build of the very same layout reuses the last mesh; any change to the geometry, an
+// obstacle or a setting must bake anew, in the same world or a fresh one.
+TEST(NavSurface, ABuildOfAChangedLayoutNeverReusesAnEarlierMesh) {
+  struct Case {
+    const char* change;
+    Vec3 probe;
+    bool opens;  // the probe is walkable after the change and not before, or the other way
+    std::function<void(NavScene&, engine::NavMeshObstacle&, engine::NavGeometry&)> apply;
+  };
+  const Case cases[] = {
+      {"obstacle moved", Vec3(0, 0, 0), true,
+       [](NavScene&, engine::NavMeshObstacle& o, engine::NavGeometry&) {
+         o.transform().setPosition(Vec3(6, 0.5f, 0));
+       }},
+      {"ground moved", Vec3(12, 0, 0), true,
+       [](NavScene&, engine::NavMeshObstacle&, engine::NavGeometry& g) { g.transform().setPosition(Vec3(5, 0, 0)); }},
+      {"agent radius", Vec3(0, 0, 2), false,
+       [](NavScene& s, engine::NavMeshObstacle&, engine::NavGeometry&) { s.surface->agentRadius = 2; }},
+  };
+  for (const Case& c : cases) {
+    for (int round = 0; round < 2; ++round) {  // the second round starts from a reused mesh
+      NavScene s;
+      engine::NavGeometry* ground = s.ground(Vec3(0), Vec3(20, 0, 20));
+      engine::NavMeshObstacle* wall = s.boxObstacle(Vec3(0, 0.5f, 0), Vec3(2, 1, 2));
+      ASSERT_TRUE(s.surface->build());
+      EXPECT_EQ(onMesh(c.probe), !c.opens) << c.change << " round " << round;
+      c.apply(s, *wall, *ground);
+      ASSERT_TRUE(s.surface->build());
+      EXPECT_EQ(onMesh(c.probe), c.opens) << c.change << " round " << round;
+    }
+  }
 }
 
 }  // namespace
