@@ -212,7 +212,7 @@ TEST_F(AssetsTest, ReadAheadLoadsWhatTheFilesNameAndLeavesFaultsToTheirLoad) {
   namespace fs = std::filesystem;
   const fs::path dir = fs::temp_directory_path() / ("hogwash-read-ahead-" + std::to_string(::getpid()));
   fs::remove_all(dir);
-  fs::copy(std::string(HOGWASH_FIXTURES_DIR) + "/assets", dir, fs::copy_options::recursive);
+  fs::copy(std::string(source_paths::fixtures()) + "/assets", dir, fs::copy_options::recursive);
   {
     std::ofstream scene(dir / "scenes" / "ahead.json");
     scene << R"({ "objects": [ { "name": "Level", "components": [ { "type": "TestLevel",
