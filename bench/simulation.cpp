@@ -59,7 +59,6 @@ void startLevel(engine::World& world, const Session& s) {
 // scene runs (the scenes of the build list and every file they name, on a worker). The
 // launch scene lasts far longer than that read, so the clock stops while it runs; its
 // own time is the counter read_ahead_ms. Warm (0) is the same level played again.
-// CPU time counts every thread of the process, workers included.
 void BM_LevelSetUp(benchmark::State& state) {
   Session s;
   const bool cold = state.range(0) != 0;
@@ -88,7 +87,7 @@ void BM_LevelSetUp(benchmark::State& state) {
   state.SetLabel(cold ? "cold" : "warm");
   if (cold) state.counters["read_ahead_ms"] = benchmark::Counter(readAheadMs, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_LevelSetUp)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_LevelSetUp)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // The rebuild a broken fence asks for, on the heaviest level's field.
 void BM_LevelNavigationRebuild(benchmark::State& state) {

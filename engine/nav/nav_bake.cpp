@@ -32,6 +32,7 @@ using RcPtr = std::unique_ptr<T, RcFree>;
 std::vector<uint32_t> keyOf(const NavBakeInput& in) {
   std::vector<uint32_t> key;
   auto put = [&](const void* p, size_t bytes) {
+    if (bytes == 0) return;  // an empty list may have no storage at all
     const size_t at = key.size();
     key.resize(at + (bytes + 3) / 4, 0);
     std::memcpy(key.data() + at, p, bytes);
