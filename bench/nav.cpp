@@ -46,13 +46,26 @@ struct Field {
   }
 };
 
+// A full bake each time: the recent meshes are forgotten, as a changed layout finds none.
 void BM_BuildField(benchmark::State& state) {
   Field f(static_cast<float>(state.range(0)) / 100.0f);
-  for (auto _ : state) benchmark::DoNotOptimize(f.surface->build());
+  for (auto _ : state) {
+    engine::NavMeshSurface::forgetRecentBuilds();
+    benchmark::DoNotOptimize(f.surface->build());
+  }
   state.counters["polygons"] = f.surface->polygonCount();
   state.counters["cell_cm"] = static_cast<double>(state.range(0));
 }
 BENCHMARK(BM_BuildField)->Arg(15)->Arg(20)->Arg(25)->Arg(30)->Unit(benchmark::kMillisecond);
+
+// The same layout built again (a level played again) reuses its recent mesh.
+void BM_BuildFieldAgain(benchmark::State& state) {
+  Field f(0.25f);
+  f.surface->build();
+  for (auto _ : state) benchmark::DoNotOptimize(f.surface->build());
+  state.counters["polygons"] = f.surface->polygonCount();
+}
+BENCHMARK(BM_BuildFieldAgain)->Unit(benchmark::kMillisecond);
 
 void BM_Frame150Agents(benchmark::State& state) {
   Field f(0.25f);

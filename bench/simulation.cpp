@@ -95,7 +95,10 @@ void BM_LevelNavigationRebuild(benchmark::State& state) {
   engine::World world;
   startLevel(world, s);
   auto* surface = StandardLevelLogic::_instance->surfaceAwake.get();
-  for (auto _ : state) surface->RebuildNavigationSurface();
+  for (auto _ : state) {
+    engine::NavMeshSurface::forgetRecentBuilds();  // a broken fence changes the layout: no earlier mesh fits
+    surface->RebuildNavigationSurface();
+  }
 }
 BENCHMARK(BM_LevelNavigationRebuild)->Unit(benchmark::kMillisecond);
 
