@@ -229,6 +229,14 @@ TEST_F(AssetsTest, ReadAheadLoadsWhatTheFilesNameAndLeavesFaultsToTheirLoad) {
     }
     return std::string("loaded");
   }();
+  // The main thread loads beside the worker.
+  Assets::clearCache();
+  Assets::readAhead({"scenes/ahead.json"});
+  EXPECT_FLOAT_EQ(world.instantiate(Assets::loadTemplate("templates/level.json"))
+                      ->getComponent<TestLevel>()
+                      ->firstPig->tuning->speed,
+                  2.5f);
+  Assets::waitForReadAhead();
   Assets::clearCache();
   Assets::readAhead({"scenes/ahead.json"});
   Assets::waitForReadAhead();
