@@ -1,7 +1,9 @@
 #pragma once
 // Designer data: JSON files under assets/. Settings assets are typed records;
 // templates are object trees with components, nested template instances and
-// overrides. Both are parsed once and cached; instantiating reuses the parse.
+// overrides. Both are parsed once and cached (ahead of need on a worker, see
+// readAhead); instantiating reuses the parse, and later instances of a template copy
+// the field values its first instance read (CompiledFields) instead of reading the JSON.
 // Every fault names its file and the JSON pointer inside it; the first
 // instantiation of a template also checks its calls by name (tree_check.h).
 #include <map>
