@@ -163,6 +163,7 @@ class ClipBinding {
   std::vector<Handle<GameObject>> targets_;  // one per curve; none when the part is missing
   std::vector<int> rest_;                    // index into the rest poses, -1 for absolute curves
   std::vector<char> drawOnly_;               // per curve: the part and all below it only draw
+  bool allDrawOnly_ = false;                 // every curve's part only draws: unseen, nothing to pose
   const RestPoses* poses_ = nullptr;
 };
 
