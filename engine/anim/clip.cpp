@@ -134,6 +134,12 @@ void ClipBinding::bind(const AnimationClip* clip, GameObject& root, RestPoses& r
   allDrawOnly_ = std::all_of(drawOnly_.begin(), drawOnly_.end(), [](char d) { return d != 0; });
 }
 
+void ClipBinding::reserve(size_t curves) {
+  targets_.reserve(curves);
+  rest_.reserve(curves);
+  drawOnly_.reserve(curves);
+}
+
 void ClipBinding::apply(float t, float weight, const std::function<void(float)>* alphaSetter, bool unseen) const {
   if (!clip_ || (unseen && allDrawOnly_)) return;
   const bool blend = weight < 1;
