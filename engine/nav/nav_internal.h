@@ -73,10 +73,6 @@ class NavWorld {
 
  private:
   void step(NavMeshSurface& s, float dt);
-  void prepareSteered(NavMeshAgent& a, dtCrowd& crowd, dtCrowdAgentParams& p);
-  void prepareMoved(NavMeshAgent& a, dtCrowd& crowd, const dtCrowdAgentParams& p, float dt);
-  void finishSteered(NavMeshAgent& a, dtCrowd& crowd, const dtCrowdAgent& ag, float dt);
-  bool crowdedAtRest(const dtCrowd& crowd, const dtCrowdAgent& ag, int nactive, float widest);
   void fillParams(const NavMeshAgent& a, dtCrowdAgentParams& p) const;
   void releaseIfEmpty();
 
@@ -84,7 +80,6 @@ class NavWorld {
   int hook_ = 0;
   std::vector<NavMeshSurface*> surfaces_;
   std::vector<NavMeshAgent*> agents_;
-  std::vector<dtCrowdAgent*> active_;  // the crowd's active agents after its update, reused
 };
 
 }  // namespace engine

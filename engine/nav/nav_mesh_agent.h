@@ -88,8 +88,6 @@ class NavMeshAgent : public Component {
   bool hasDestination_ = false;
   bool destinationWaiting_ = false;  // set before the agent was placed
   bool registered_ = false;
-  bool resting_ = false;  // left out of this crowd step: arrived and still
-  bool crowded_ = false;  // another agent overlapped it at the last step
 };
 
 }  // namespace engine

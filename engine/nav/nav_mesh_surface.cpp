@@ -263,14 +263,9 @@ bool NavMeshSurface::build() {
   data->filter.setIncludeFlags(kWalkFlag);
   data->filter.setExcludeFlags(0);
   data->polyCount = pmesh->npolys;
-  // The crowd sizes its proximity grid's cells from the widest agent (a wider one added
-  // later is still seen, only found less cheaply).
-  data->crowdMaxRadius = std::max(agentRadius, 0.1f);
+  data->crowdMaxRadius = std::max(1.0f, agentRadius * 3);
   int want = 0;
-  for (NavMeshAgent* a : world_->agents()) {
-    want += a->gameObject().activeInHierarchy() ? 1 : 0;
-    data->crowdMaxRadius = std::max(data->crowdMaxRadius, a->radius);
-  }
+  for (NavMeshAgent* a : world_->agents()) want += a->gameObject().activeInHierarchy() ? 1 : 0;
   if (!data->createCrowd(std::max(64, want + want / 2))) return finish(false);
   data_ = std::move(data);
   return finish(true);

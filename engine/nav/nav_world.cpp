@@ -49,13 +49,12 @@ bool NavSurfaceData::createCrowd(int capacity) {
     return false;
   }
   crowdCapacity = capacity;
-  // Slot 0: adaptive sampling of middling quality, one refinement deep: cheap enough for
-  // a few hundred agents.
+  // Slot 0: adaptive sampling of middling quality, cheap enough for a few hundred agents.
   dtObstacleAvoidanceParams p = *crowd->getObstacleAvoidanceParams(0);
   p.velBias = 0.5f;
   p.adaptiveDivs = 5;
   p.adaptiveRings = 2;
-  p.adaptiveDepth = 1;
+  p.adaptiveDepth = 2;
   crowd->setObstacleAvoidanceParams(0, &p);
   return true;
 }
@@ -123,7 +122,7 @@ void NavWorld::fillParams(const NavMeshAgent& a, dtCrowdAgentParams& p) const {
   p.height = std::max(a.height, 0.01f);
   p.maxAcceleration = std::max(a.acceleration, 0.0f);
   p.maxSpeed = std::max(a.speed, 0.0f);
-  p.collisionQueryRange = p.radius * 5;  // the nearest few neighbours lie well inside it
+  p.collisionQueryRange = p.radius * 12;
   p.pathOptimizationRange = p.radius * 30;
   p.separationWeight = 2;
   p.updateFlags = kPathFlags;
@@ -256,45 +255,63 @@ void NavWorld::update() {
     if (s->usable() && s->data()->crowd) step(*s, dt);
 }
 
-// Whether another agent overlaps ag by more than a sliver: the crowd's collision
-// resolution leaves neighbours a hair inside each other as they settle.
-static bool overlaps(const dtCrowdAgent& ag, const dtCrowdAgent& other, float distSqr) {
-  const float r = 0.95f * (ag.params.radius + other.params.radius);
-  return distSqr < r * r;
-}
-
 void NavWorld::step(NavMeshSurface& s, float dt) {
   NavSurfaceData& d = *s.data();
   dtCrowd& crowd = *d.crowd;
-  float widest = 0;
+
   for (size_t i = 0; i < agents_.size(); ++i) {
     NavMeshAgent& a = *agents_[i];
     if (a.surface_ != &s) continue;
     syncFromTransform(a);
     if (a.surface_ != &s) continue;
+    dtCrowdAgent* ag = crowd.getEditableAgent(a.crowdIndex_);
     dtCrowdAgentParams p{};
     fillParams(a, p);
-    widest = std::max(widest, p.radius);
-    if (a.steered())
-      prepareSteered(a, crowd, p);
-    else
-      prepareMoved(a, crowd, p, dt);
+    if (a.steered()) {
+      float top = a.isStopped ? 0 : p.maxSpeed;
+      if (top > 0 && ag->targetState == DT_CROWDAGENT_TARGET_VALID) {
+        const float left = a.remainingDistance() - std::max(a.stoppingDistance, 0.0f);
+        if (left <= 0.01f)
+          top = 0;
+        else if (a.autoBraking)
+          top = std::min(top, std::sqrt(2 * std::max(p.maxAcceleration, 0.1f) * left));
+      }
+      p.maxSpeed = top;
+      if (top <= 1e-4f) p.updateFlags &= ~DT_CROWD_OBSTACLE_AVOIDANCE;
+      // A goal in plain sight: no shortcut left to find.
+      if (ag->ncorners == 1 && (ag->cornerFlags[0] & DT_STRAIGHTPATH_END)) p.updateFlags &= ~DT_CROWD_OPTIMIZE_VIS;
+    } else {
+      // Moved by the game: glide on a set velocity, and show others how it moves.
+      if (glm::dot(a.glide_, a.glide_) > 0) {
+        moveAgent(a, a.pos_ + a.glide_ * dt);
+        a.glide_ = math::moveTowards(a.glide_, Vec3(0), p.maxAcceleration * dt);
+        ag = crowd.getEditableAgent(a.crowdIndex_);
+      }
+      const Vec3 v = a.moved_ / dt;
+      dtVcopy(ag->vel, fv(v));
+      dtVcopy(ag->dvel, fv(v));
+      // Not walking for the crowd's update: it stays in the proximity grid, so others see it
+      // with this velocity, but gets no neighbour search, steering, avoidance or corridor work.
+      ag->state = DT_CROWDAGENT_STATE_INVALID;
+    }
     crowd.updateAgentParameters(a.crowdIndex_, &p);
   }
 
   crowd.update(dt, nullptr);
 
-  active_.resize(static_cast<size_t>(crowd.getAgentCount()));
-  const int nactive = crowd.getActiveAgents(active_.data(), crowd.getAgentCount());
   for (size_t i = 0; i < agents_.size(); ++i) {
     NavMeshAgent& a = *agents_[i];
     if (a.surface_ != &s) continue;
     dtCrowdAgent* ag = crowd.getEditableAgent(a.crowdIndex_);
-    if (a.resting_) {
-      ag->state = DT_CROWDAGENT_STATE_WALKING;
-      a.crowded_ = crowdedAtRest(crowd, *ag, nactive, widest);
-    } else if (a.steered()) {
-      finishSteered(a, crowd, *ag, dt);
+    if (a.steered()) {
+      a.pos_ = vf(ag->npos);
+      a.ref_ = ag->corridor.getFirstPoly();
+      a.writeTransform();
+      const Vec3 v(ag->vel[0], 0, ag->vel[2]);
+      if (a.updateRotation && horizontalLength(v) > 0.05f) {
+        const Quat want = math::lookRotation(v);
+        a.transform().setRotation(math::rotateTowards(a.transform().rotation(), want, a.angularSpeed * dt));
+      }
     } else {
       // Others avoid it, but the crowd does not push it.
       ag->state = DT_CROWDAGENT_STATE_WALKING;
@@ -306,71 +323,6 @@ void NavWorld::step(NavMeshSurface& s, float dt) {
     }
     a.moved_ = Vec3(0);
   }
-}
-
-void NavWorld::prepareSteered(NavMeshAgent& a, dtCrowd& crowd, dtCrowdAgentParams& p) {
-  dtCrowdAgent* ag = crowd.getEditableAgent(a.crowdIndex_);
-  float top = a.isStopped ? 0 : p.maxSpeed;
-  if (top > 0 && ag->targetState == DT_CROWDAGENT_TARGET_VALID) {
-    const float left = a.remainingDistance() - std::max(a.stoppingDistance, 0.0f);
-    if (left <= 0.01f)
-      top = 0;
-    else if (a.autoBraking)
-      top = std::min(top, std::sqrt(2 * std::max(p.maxAcceleration, 0.1f) * left));
-  }
-  p.maxSpeed = top;
-  if (top <= 1e-4f) p.updateFlags &= ~DT_CROWD_OBSTACLE_AVOIDANCE;
-  // A goal in plain sight: no shortcut left to find.
-  if (ag->ncorners == 1 && (ag->cornerFlags[0] & DT_STRAIGHTPATH_END)) p.updateFlags &= ~DT_CROWD_OPTIMIZE_VIS;
-  // Arrived (or held), still and with room around it: nothing for the crowd to do. It stays
-  // in the proximity grid for the others to avoid, like an agent the game moves, and wakes
-  // once another overlaps it (someone pushing in, or a radius grown).
-  a.resting_ = top <= 1e-4f && ag->targetState == DT_CROWDAGENT_TARGET_VALID && dtVlenSqr(ag->vel) == 0 && !a.crowded_;
-  if (a.resting_) ag->state = DT_CROWDAGENT_STATE_INVALID;
-}
-
-void NavWorld::prepareMoved(NavMeshAgent& a, dtCrowd& crowd, const dtCrowdAgentParams& p, float dt) {
-  a.resting_ = false;
-  // Moved by the game: glide on a set velocity, and show others how it moves.
-  if (glm::dot(a.glide_, a.glide_) > 0) {
-    moveAgent(a, a.pos_ + a.glide_ * dt);
-    a.glide_ = math::moveTowards(a.glide_, Vec3(0), p.maxAcceleration * dt);
-  }
-  dtCrowdAgent* ag = crowd.getEditableAgent(a.crowdIndex_);
-  const Vec3 v = a.moved_ / dt;
-  dtVcopy(ag->vel, fv(v));
-  dtVcopy(ag->dvel, fv(v));
-  // Not walking for the crowd's update: it stays in the proximity grid, so others see it
-  // with this velocity, but gets no neighbour search, steering, avoidance or corridor work.
-  ag->state = DT_CROWDAGENT_STATE_INVALID;
-}
-
-void NavWorld::finishSteered(NavMeshAgent& a, dtCrowd& crowd, const dtCrowdAgent& ag, float dt) {
-  a.pos_ = vf(ag.npos);
-  a.ref_ = ag.corridor.getFirstPoly();
-  a.writeTransform();
-  const Vec3 v(ag.vel[0], 0, ag.vel[2]);
-  if (a.updateRotation && horizontalLength(v) > 0.05f) {
-    const Quat want = math::lookRotation(v);
-    a.transform().setRotation(math::rotateTowards(a.transform().rotation(), want, a.angularSpeed * dt));
-  }
-  a.crowded_ = false;
-  for (int j = 0; j < ag.nneis && !a.crowded_; ++j)
-    a.crowded_ = overlaps(ag, *crowd.getAgent(ag.neis[j].idx), ag.neis[j].dist);
-}
-
-// The update's proximity grid names agents by their place among the active ones.
-bool NavWorld::crowdedAtRest(const dtCrowd& crowd, const dtCrowdAgent& ag, int nactive, float widest) {
-  const float reach = ag.params.radius + widest;
-  unsigned short ids[16];
-  const int n = crowd.getGrid()->queryItems(ag.npos[0] - reach, ag.npos[2] - reach, ag.npos[0] + reach,
-                                            ag.npos[2] + reach, ids, 16);
-  for (int k = 0; k < n; ++k) {
-    if (ids[k] >= nactive || active_[ids[k]] == &ag) continue;
-    const dtCrowdAgent& other = *active_[ids[k]];
-    if (overlaps(ag, other, dtVdist2DSqr(ag.npos, other.npos))) return true;
-  }
-  return false;
 }
 
 }  // namespace engine

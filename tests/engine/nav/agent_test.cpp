@@ -151,27 +151,6 @@ TEST_F(AgentWorld, AnAgentMovedByOffsetIsAnObstacleTheCrowdDoesNotPush) {
               1e-3f);  // only its own moves: 60 up, 60 down, 60 up, 60 down, 60 up
 }
 
-// One that has arrived and stands still costs the crowd nothing, yet it still makes way:
-// an agent the game moves straight through its spot shoves it aside.
-TEST_F(AgentWorld, AnAgentStandingAtItsDestinationMakesWayForOneTheGameMoves) {
-  ASSERT_TRUE(s.surface->build());
-  auto* stander = s.agent(Vec3(0, 0, 0), 0.5f);
-  stander->setDestination(Vec3(0, 0, 0));
-  s.frames(60);
-  const Vec3 stood = stander->transform().position();
-  auto* mover = s.agent(Vec3(-3, 0, 0.1f), 0.5f);
-  float closest = 100, shoved = 0;
-  for (int i = 0; i < 120; ++i) {
-    mover->move(Vec3(0.05f, 0, 0));
-    s.frames(1);
-    closest = std::min(closest, flatDistance(mover->transform().position(), stander->transform().position()));
-    shoved = std::max(shoved, flatDistance(stander->transform().position(), stood));
-  }
-  EXPECT_NEAR(mover->transform().position().x, 3, 1e-3f);
-  EXPECT_GT(shoved, 0.3f);
-  EXPECT_GT(closest, 0.8f);
-}
-
 // Moved by the game for a while (an obstacle only), then given a path: it walks it, and the
 // crowd keeps it apart from an agent standing on the way.
 TEST_F(AgentWorld, AnAgentMovedByOffsetThenGivenAPathWalksIt) {
