@@ -124,6 +124,16 @@ void Animator::ensureInit() {
     v.i = p.defaultInt;
     values_.push_back(v);
   }
+  // Room for every state's clip, so that entering a state later takes nothing from the heap.
+  size_t widest = 0, total = 0;
+  for (const AnimatorState& s : controller->states) {
+    if (!s.clip) continue;
+    widest = std::max(widest, s.clip->curves.size());
+    total += s.clip->curves.size();
+  }
+  currentBinding_.reserve(widest);
+  nextBinding_.reserve(widest);
+  rest_.reserve(total);
   if (!controller->states.empty()) enter(controller->defaultIndex, 0, 0);
 }
 

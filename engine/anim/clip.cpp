@@ -109,6 +109,7 @@ void ClipBinding::bind(const AnimationClip* clip, GameObject& root, RestPoses& r
   targets_.clear();
   rest_.clear();
   drawOnly_.clear();
+  allDrawOnly_ = false;
   if (!clip) return;
   targets_.reserve(clip->curves.size());
   rest_.reserve(clip->curves.size());
@@ -130,10 +131,17 @@ void ClipBinding::bind(const AnimationClip* clip, GameObject& root, RestPoses& r
     }
     rest_.push_back(ri);
   }
+  allDrawOnly_ = std::all_of(drawOnly_.begin(), drawOnly_.end(), [](char d) { return d != 0; });
+}
+
+void ClipBinding::reserve(size_t curves) {
+  targets_.reserve(curves);
+  rest_.reserve(curves);
+  drawOnly_.reserve(curves);
 }
 
 void ClipBinding::apply(float t, float weight, const std::function<void(float)>* alphaSetter, bool unseen) const {
-  if (!clip_) return;
+  if (!clip_ || (unseen && allDrawOnly_)) return;
   const bool blend = weight < 1;
   for (size_t i = 0; i < clip_->curves.size() && i < targets_.size(); ++i) {
     if (unseen && drawOnly_[i]) continue;

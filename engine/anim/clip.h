@@ -153,6 +153,8 @@ using RestPoses = std::vector<RestPose>;
 class ClipBinding {
  public:
   void bind(const AnimationClip* clip, GameObject& root, RestPoses& rest);
+  // Room for clips of up to `curves` curves, so that binding one later takes nothing from the heap.
+  void reserve(size_t curves);
   const AnimationClip* clip() const { return clip_; }
   // Writes the pose at clip-local time t; weight < 1 blends from the current pose. With
   // `unseen` (nothing draws) the parts that only draw are left alone.
@@ -163,6 +165,7 @@ class ClipBinding {
   std::vector<Handle<GameObject>> targets_;  // one per curve; none when the part is missing
   std::vector<int> rest_;                    // index into the rest poses, -1 for absolute curves
   std::vector<char> drawOnly_;               // per curve: the part and all below it only draw
+  bool allDrawOnly_ = false;                 // every curve's part only draws: unseen, nothing to pose
   const RestPoses* poses_ = nullptr;
 };
 

@@ -52,6 +52,21 @@ void ClipPlayer::checkCalls(TreeCheck& check) const {
   for (auto& c : clips) each(c);
 }
 
+// Room for every clip it may play, so that a first play in the middle of a level takes
+// nothing from the heap.
+void ClipPlayer::Awake() {
+  size_t widest = 0, total = 0;
+  auto room = [&](const std::shared_ptr<AnimationClip>& c) {
+    if (!c) return;
+    widest = std::max(widest, c->curves.size());
+    total += c->curves.size();
+  };
+  room(clip);
+  for (auto& c : clips) room(c);
+  binding_.reserve(widest);
+  rest_.reserve(total);
+}
+
 void ClipPlayer::OnEnable() {
   AnimationSystem::add(this);
   if (requested_) {

@@ -43,6 +43,7 @@ class ClipPlayer : public Component {
   float time() const { return time_; }
 
   void step(float dt);
+  void Awake() override;
   void OnEnable() override;
   // The events of every clip reach a component of this object.
   void checkCalls(TreeCheck& check) const;

@@ -278,6 +278,8 @@ void NavWorld::step(NavMeshSurface& s, float dt) {
       }
       p.maxSpeed = top;
       if (top <= 1e-4f) p.updateFlags &= ~DT_CROWD_OBSTACLE_AVOIDANCE;
+      // A goal in plain sight: no shortcut left to find.
+      if (ag->ncorners == 1 && (ag->cornerFlags[0] & DT_STRAIGHTPATH_END)) p.updateFlags &= ~DT_CROWD_OPTIMIZE_VIS;
     } else {
       // Moved by the game: glide on a set velocity, and show others how it moves.
       if (glm::dot(a.glide_, a.glide_) > 0) {

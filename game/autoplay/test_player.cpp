@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "engine/core/camera.h"
 #include "engine/core/input.h"
@@ -50,6 +51,22 @@ int controlRank(const std::vector<engine::UiCall>& calls) {
 }
 
 // A control can be tapped when the point under its centre reaches it.
+// The active buttons and touch areas at and below go, each list in tree order. One walk
+// with exact type checks: this runs every frame over the whole interface, and neither kind
+// of control has subclasses.
+void collectControls(const engine::GameObject& go, std::vector<engine::UiButton*>& buttons,
+                     std::vector<engine::UiTouchArea*>& areas) {
+  if (!go.activeInHierarchy()) return;
+  for (const auto& c : go.components()) {
+    const std::type_info& t = typeid(*c);
+    if (t == typeid(engine::UiButton))
+      buttons.push_back(static_cast<engine::UiButton*>(c.get()));
+    else if (t == typeid(engine::UiTouchArea))
+      areas.push_back(static_cast<engine::UiTouchArea*>(c.get()));
+  }
+  for (const engine::Transform* child : go.transform().children()) collectControls(child->gameObject(), buttons, areas);
+}
+
 bool reachable(engine::GameObject& go, Vec2& at) {
   auto* rect = go.getComponent<engine::UiRect>();
   if (!rect) return false;
@@ -159,8 +176,7 @@ bool TestPlayer::tapControl() {
     auto& root = canvas->gameObject();
     scratch_.buttons.clear();
     scratch_.areas.clear();
-    root.getComponentsInChildren(scratch_.buttons);
-    root.getComponentsInChildren(scratch_.areas);
+    collectControls(root, scratch_.buttons, scratch_.areas);
     for (auto* b : scratch_.buttons) {
       if (b->isInteractable()) consider(b->gameObject(), controlRank(b->onClick));
     }

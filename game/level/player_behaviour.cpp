@@ -109,11 +109,12 @@ void PlayerBehaviour::MainPlayerMovement() {
   // 6. Crowd following
   const float turnFactor = paintPhase ? 10.f : 1.f;
   const float speedFactor = paintPhase ? 7.5f : 3.5f;
+  const engine::Mat4 leaderToWorld = tr.localToWorld();  // the pigs' moves leave it as it is
   for (auto& ph : collectedPigs) {
     PigBehaviour* pig = ph.get();
     if (!pig) continue;
     auto& pt = pig->transform();
-    const Vec3 slot = tr.transformPoint(pig->pigsPositionInCrowd);
+    const Vec3 slot(leaderToWorld * engine::Vec4(pig->pigsPositionInCrowd, 1.0f));
     const Vec3 p = pt.position();
     const Vec3 v = p - slot;
     if (glm::dot(v, v) <= 0.01f) {
