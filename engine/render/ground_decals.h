@@ -3,9 +3,9 @@
 // flat, world-space line strips (trails, tyre tracks, painted lines) are
 // rasterised once into a ground mask (RGB colour, A the depth into the strips,
 // which also gives their coverage) laid over an XZ square at the strips' height;
-// the renderer lays that mask onto the ground while drawing it and draws only the
-// live ends of strips as geometry, shaded alike. A strip with a clip bakes and
-// draws only inside it.
+// the renderer lays that mask onto the ground while drawing it and draws as
+// geometry, shaded alike, only the strips that cannot lie in the mask. A strip
+// with a clip bakes and draws only inside it.
 //
 // A strip's last point usually follows something that moves, so every point but
 // the last is baked as soon as it exists; the last segment is stamped into the

@@ -406,7 +406,12 @@ TEST_F(EffectsDrawTest, MudHasARimAndAWetCoreAndOverlapsReadAsOne) {
   LineRenderer* clipped = strip(*world_, {{-4, 0.05f, -3}, {4, 0.05f, -3}});
   clipped->clip = LineClip::Disc;
   clipped->clipExtent = 4.2f;  // reaches x = +-2.94 on the line z = -3
+  // A strip whose width just changed is drawn as geometry until it holds still.
+  LineRenderer* widened = strip(*world_, {{0.5f, 0.05f, -1.5f}, {2, 0.05f, -1.5f}, {4, 0.05f, -1.5f}});
+  frame();
+  widened->widthMultiplier = 1.41f;
   const Image img = frame();
+  ASSERT_EQ(renderer_->stats().liveLineSegments, 2);
   // The first strip's baked part and its live end, side by side.
   const Rgb bakedCore = pixel(img, at({1.6f, 0.05f, 0})), bakedRim = pixel(img, at({1.6f, 0.05f, 0.6f}));
   const Rgb liveCore = pixel(img, at({2.4f, 0.05f, 0})), liveRim = pixel(img, at({2.4f, 0.05f, 0.6f}));
@@ -414,6 +419,8 @@ TEST_F(EffectsDrawTest, MudHasARimAndAWetCoreAndOverlapsReadAsOne) {
   EXPECT_GT(luminance(liveRim), luminance(liveCore) + 15);
   EXPECT_LE(maxDiff(bakedCore, liveCore), 12);
   EXPECT_LE(maxDiff(bakedRim, liveRim), 12);
+  EXPECT_LE(maxDiff(bakedCore, pixel(img, at({1.6f, 0.05f, -1.5f}))), 12) << "drawn as geometry";
+  EXPECT_LE(maxDiff(bakedRim, pixel(img, at({1.6f, 0.05f, -0.9f}))), 12) << "drawn as geometry";
   // Just inside the crossing strip's edge, on the other's middle: the middle's colour, no rim.
   EXPECT_LE(maxDiff(pixel(img, at({-0.4f, 0.05f, 0})), pixel(img, at({-1.8f, 0.05f, 0}))), 12) << "live over baked";
   EXPECT_LE(maxDiff(pixel(img, at({-0.4f, 0.05f, 3})), pixel(img, at({-1.8f, 0.05f, 3}))), 12) << "live over live";
