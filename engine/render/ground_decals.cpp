@@ -13,7 +13,9 @@ unsigned g_layers = 0;
 constexpr float kFirstSize = 48;  // world units across the first square
 constexpr float kGrain = 8;       // squares are centred on multiples of this
 
-uint8_t toByte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
+// Nearest byte of a value that is never negative (cheaper than lround in the per-pixel loops).
+uint8_t nearestByte(float v) { return static_cast<uint8_t>(v + 0.5f); }
+uint8_t toByte(float v) { return nearestByte(std::clamp(v, 0.0f, 1.0f) * 255); }
 
 // Pixels across a square of `size` world units: the asked density, a multiple of 8.
 int pixelsFor(float size, float pixelsPerUnit, int maxPixels) {
@@ -323,8 +325,7 @@ void GroundDecalLayer::stamp(Vec3 a, Vec3 b, float halfWidth, const Color& col, 
       if (cov <= 0) continue;
       uint8_t* px = &mask_.rgba[(static_cast<size_t>(y) * W + x) * 4];
       const float old = px[3] / 255.0f;
-      for (int i = 0; i < 3; ++i)
-        px[i] = old <= 0 ? rgb[i] : static_cast<uint8_t>(std::lround(px[i] + (rgb[i] - px[i]) * cov));
+      for (int i = 0; i < 3; ++i) px[i] = old <= 0 ? rgb[i] : nearestByte(px[i] + (rgb[i] - px[i]) * cov);
       px[3] = std::max(px[3], toByte(std::clamp(inside / ramp, 0.0f, 1.0f) * col.a));
     }
   }
