@@ -2,8 +2,9 @@
 // the CPU-side GL driver (llvmpipe):
 //  - a bare field against the same field covered by 2000 mud trails (52 000
 //    trail points, 20 of them still growing), frames alternating in one run; the
-//    "ratio" counter is covered / bare frame time. Trail cost must stay flat:
-//    goal <= 1.25.
+//    "ratio" counter is covered / bare frame time, "cpu_ratio" the same in CPU
+//    time of the whole process (steadier when other programs share the cores).
+//    Trail cost must stay flat: goal <= 1.2.
 //  - 300 live particles under a full interface (a canvas of 40 images, texts
 //    and buttons).
 #include <benchmark/benchmark.h>
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 #include "bench/offscreen_setup.h"
 #include "engine/core/random.h"
@@ -27,6 +29,14 @@
 using namespace engine;
 
 namespace {
+
+// CPU time of the whole process (the GL driver's threads included), in ms: other
+// programs sharing the cores do not count, as they do in the wall clock.
+double processCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
+}
 
 constexpr int kTrails = 2000;
 constexpr int kPointsPerTrail = 26;
@@ -96,7 +106,7 @@ void BM_TrailCost(benchmark::State& state) {
   s.renderer->install(w);
   // A level's trails settle over its first seconds; time the frames after that.
   for (int i = 0; i < 100; ++i) w.frame(1.0f / 60);
-  double bareTime = 0, coveredTime = 0;
+  double bareTime = 0, coveredTime = 0, bareCpu = 0, coveredCpu = 0;
   int frame = 0, liveSegments = 0;
   for (auto _ : state) {
     // The growing trails' last points follow their pigs.
@@ -111,11 +121,13 @@ void BM_TrailCost(benchmark::State& state) {
         use(bareCam, covered.camera);
       else
         use(covered.camera, bareCam);
+      const double c0 = processCpuMs();
       auto t0 = std::chrono::steady_clock::now();
       w.frame(1.0f / 60);
       s.renderer->captureFrame();  // waits for the GPU to finish the frame
       double dt = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
       (bare ? bareTime : coveredTime) += dt;
+      (bare ? bareCpu : coveredCpu) += processCpuMs() - c0;
       if (!bare) liveSegments = s.renderer->stats().liveLineSegments;
     }
   }
@@ -123,13 +135,15 @@ void BM_TrailCost(benchmark::State& state) {
   state.counters["bare_ms"] = bareTime / n;
   state.counters["covered_ms"] = coveredTime / n;
   state.counters["ratio"] = bareTime > 0 ? coveredTime / bareTime : 0;
+  state.counters["cpu_ratio"] = bareCpu > 0 ? coveredCpu / bareCpu : 0;
   state.counters["trail_points"] = static_cast<double>(trails.size() * kPointsPerTrail);
   state.counters["live_segments"] = liveSegments;
   state.counters["rebuilds"] = static_cast<double>(s.renderer->stats().decalRebuilds);
   s.renderer->uninstall();
   s.renderer->setGroundDecalLook({});
 }
-BENCHMARK(BM_TrailCost)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+// One set-up (2000 strips baked, 100 frames to settle) and a fixed run of frame pairs.
+BENCHMARK(BM_TrailCost)->Unit(benchmark::kMillisecond)->Iterations(40)->UseRealTime();
 
 // The per-frame walk over 2000 settled strips (plus 1000 empty ones), without drawing.
 void BM_TrailWalk(benchmark::State& state) {

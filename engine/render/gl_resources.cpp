@@ -334,21 +334,23 @@ void GlResources::uploadMask(GroundDecalLayer& layer) {
   if (!maskTex) glGenTextures(1, &maskTex);
   glBindTexture(GL_TEXTURE_2D, maskTex);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  GroundDecalLayer::Rect d = layer.takeDirty();
   if (maskSize_ != mk.width) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, mk.width, mk.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, mk.rgba.data());
     setTextureParams(GL_LINEAR, GL_CLAMP_TO_EDGE);
     maskSize_ = mk.width;
-  } else if (!d.empty()) {
+  } else if (!layer.dirty().empty()) {
     glPixelStorei(GL_UNPACK_ROW_LENGTH, mk.width);
-    glPixelStorei(GL_UNPACK_SKIP_PIXELS, d.x0);
-    glPixelStorei(GL_UNPACK_SKIP_ROWS, d.y0);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, d.x0, d.y0, d.x1 - d.x0 + 1, d.y1 - d.y0 + 1, GL_RGBA, GL_UNSIGNED_BYTE,
-                    mk.rgba.data());
+    for (const GroundDecalLayer::Rect& d : layer.dirty()) {
+      glPixelStorei(GL_UNPACK_SKIP_PIXELS, d.x0);
+      glPixelStorei(GL_UNPACK_SKIP_ROWS, d.y0);
+      glTexSubImage2D(GL_TEXTURE_2D, 0, d.x0, d.y0, d.x1 - d.x0 + 1, d.y1 - d.y0 + 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                      mk.rgba.data());
+    }
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
     glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
   }
+  layer.clearDirty();
 }
 
 // ---- Targets ----

@@ -13,12 +13,14 @@ unsigned g_layers = 0;
 constexpr float kFirstSize = 48;  // world units across the first square
 constexpr float kGrain = 8;       // squares are centred on multiples of this
 
-uint8_t toByte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
+// Nearest byte of a value that is never negative (cheaper than lround in the per-pixel loops).
+uint8_t nearestByte(float v) { return static_cast<uint8_t>(v + 0.5f); }
+uint8_t toByte(float v) { return nearestByte(std::clamp(v, 0.0f, 1.0f) * 255); }
 
-int pow2AtLeast(int v) {
-  int p = 64;
-  while (p < v) p *= 2;
-  return p;
+// Pixels across a square of `size` world units: the asked density, a multiple of 8.
+int pixelsFor(float size, float pixelsPerUnit, int maxPixels) {
+  const int px = (static_cast<int>(std::ceil(size * pixelsPerUnit)) + 7) / 8 * 8;
+  return std::clamp(px, 64, maxPixels);
 }
 }  // namespace
 
@@ -36,8 +38,10 @@ void GroundDecalLayer::setLook(const GroundDecalLook& look) {
 }
 
 void GroundDecalLayer::update() {
+  restoreEnds();
   for (int tries = 0; tries < 4; ++tries)
-    if (updateOnce()) return;
+    if (updateOnce()) break;
+  stampEnds();
 }
 
 bool GroundDecalLayer::onPlane(Vec3 p) const { return std::fabs(p.y - height_) <= look_.heightTolerance; }
@@ -52,11 +56,11 @@ bool GroundDecalLayer::placeFor(Vec3 a, Vec3 b) {
     size_ = half * 2;
     origin_ = c - Vec2(half);
     height_ = a.y;
-    int px = std::min(maxPixels_, pow2AtLeast(static_cast<int>(std::ceil(size_ * pixelsPerUnit_))));
+    int px = pixelsFor(size_, pixelsPerUnit_, maxPixels_);
     if (mask_.width != px) mask_.resize(px, px);
     mask_.linearFilter = true;
     placed_ = true;
-    touch(0, 0, px - 1, px - 1);
+    touch({0, 0, px - 1, px - 1});
     return true;
   }
   if (lo.x >= origin_.x && lo.y >= origin_.y && hi.x <= origin_.x + size_ && hi.y <= origin_.y + size_) return true;
@@ -72,6 +76,9 @@ bool GroundDecalLayer::placeFor(Vec3 a, Vec3 b) {
 
 void GroundDecalLayer::rebuild(bool grow, Vec2 lo, Vec2 hi) {
   ++epoch_;
+  ends_.clear();  // the mask is cleared: nothing under them to put back
+  endBoxes_.clear();
+  underEnds_.clear();
   bakedLines_ = 0;
   segmentsBaked_ = 0;
   if (grow && placed_) {
@@ -81,18 +88,19 @@ void GroundDecalLayer::rebuild(bool grow, Vec2 lo, Vec2 hi) {
     float half = std::max({c.x - lo.x, hi.x - c.x, c.y - lo.y, hi.y - c.y}) + kGrain;
     size_ = half * 2;
     origin_ = c - Vec2(half);
-    int px = std::min(maxPixels_, pow2AtLeast(static_cast<int>(std::ceil(size_ * pixelsPerUnit_))));
+    int px = pixelsFor(size_, pixelsPerUnit_, maxPixels_);
     if (mask_.width != px) mask_.resize(px, px);
   } else {
     placed_ = false;  // the first strip baked next places the square afresh
   }
   std::fill(mask_.rgba.begin(), mask_.rgba.end(), uint8_t{0});
   ++mask_.version;
-  if (mask_.width > 0) touch(0, 0, mask_.width - 1, mask_.height - 1);
+  if (mask_.width > 0) touch({0, 0, mask_.width - 1, mask_.height - 1});
 }
 
 bool GroundDecalLayer::updateOnce() {
   live_.clear();
+  ends_.clear();
   needGrow_ = false;
   int inMask = 0;
   for (LineRenderer* r : LineRenderer::active()) {
@@ -190,7 +198,12 @@ bool GroundDecalLayer::updateOnce() {
       c.tailBaked = true;
     }
     if (c.inMask) ++inMask;
-    if (!(c.tailBaked && s == n - 1)) live_.push_back({r, std::max(0, s - 1)});
+    if (c.tailBaked && s == n - 1) continue;
+    // The moving last segment lies in the mask for this frame only.
+    if (fits && s == n - 1 && onPlane(pts[n - 2]) && onPlane(pts[n - 1]) && placeFor(pts[n - 2], pts[n - 1]))
+      ends_.push_back({r, n - 2});
+    else
+      live_.push_back({r, std::max(0, s - 1)});
   }
   if (needGrow_) {
     rebuild(true, growLo_, growHi_);
@@ -203,18 +216,66 @@ bool GroundDecalLayer::updateOnce() {
   return true;
 }
 
-void GroundDecalLayer::touch(int x0, int y0, int x1, int y1) {
-  if (dirty_.empty()) {
-    dirty_ = {x0, y0, x1, y1};
-    return;
+// Stamps each strip's moving last segment, keeping the pixels it covers.
+void GroundDecalLayer::stampEnds() {
+  endBoxes_.clear();
+  underEnds_.clear();
+  const int W = mask_.width;
+  for (const Span& e : ends_) {
+    const auto& pts = e.line->positions();
+    const float hw = e.line->widthMultiplier * 0.5f;
+    const Rect b = boxOf(pts[e.first], pts[e.first + 1], hw);
+    endBoxes_.push_back(b);
+    for (int y = b.y0; y <= b.y1; ++y) {
+      const auto row = mask_.rgba.begin() + (static_cast<std::ptrdiff_t>(y) * W + b.x0) * 4;
+      underEnds_.insert(underEnds_.end(), row, row + (b.x1 - b.x0 + 1) * 4);
+    }
+    stamp(pts[e.first], pts[e.first + 1], hw, look_.colorOf(e.line->color), e.line->clipShape());
   }
-  dirty_ = {std::min(dirty_.x0, x0), std::min(dirty_.y0, y0), std::max(dirty_.x1, x1), std::max(dirty_.y1, y1)};
 }
 
-GroundDecalLayer::Rect GroundDecalLayer::takeDirty() {
-  Rect r = dirty_;
-  dirty_ = {};
-  return r;
+// Puts back what last frame's moving segments covered, latest first.
+void GroundDecalLayer::restoreEnds() {
+  const int W = mask_.width;
+  size_t end = underEnds_.size();
+  for (auto b = endBoxes_.rbegin(); b != endBoxes_.rend(); ++b) {
+    if (b->empty()) continue;
+    const size_t rowBytes = static_cast<size_t>(b->x1 - b->x0 + 1) * 4;
+    end -= rowBytes * static_cast<size_t>(b->y1 - b->y0 + 1);
+    for (int y = b->y0; y <= b->y1; ++y)
+      std::copy_n(underEnds_.begin() + static_cast<std::ptrdiff_t>(end + (y - b->y0) * rowBytes), rowBytes,
+                  mask_.rgba.begin() + (static_cast<std::ptrdiff_t>(y) * W + b->x0) * 4);
+    touch(*b);
+  }
+  if (!endBoxes_.empty()) ++mask_.version;
+  endBoxes_.clear();
+  underEnds_.clear();
+}
+
+// Adds a changed rectangle, merged with those it overlaps; past a handful, one box holds them all.
+void GroundDecalLayer::touch(Rect r) {
+  auto overlaps = [](const Rect& a, const Rect& b) {
+    return a.x0 <= b.x1 + 1 && b.x0 <= a.x1 + 1 && a.y0 <= b.y1 + 1 && b.y0 <= a.y1 + 1;
+  };
+  auto merge = [](Rect& into, const Rect& b) {
+    into = {std::min(into.x0, b.x0), std::min(into.y0, b.y0), std::max(into.x1, b.x1), std::max(into.y1, b.y1)};
+  };
+  for (size_t i = 0; i < dirty_.size();) {
+    if (overlaps(dirty_[i], r)) {
+      merge(r, dirty_[i]);
+      dirty_[i] = dirty_.back();
+      dirty_.pop_back();
+      i = 0;
+    } else {
+      ++i;
+    }
+  }
+  constexpr size_t kMostRects = 64;
+  if (dirty_.size() >= kMostRects) {
+    for (const Rect& d : dirty_) merge(r, d);
+    dirty_.clear();
+  }
+  dirty_.push_back(r);
 }
 
 float GroundDecalLayer::rampPixels() const {
@@ -229,19 +290,27 @@ static float insideClip(Vec2 p, Vec2 centre, float extent, int shape) {
   return shape == 1 ? extent - glm::length(p - centre) : extent - std::max(d.x, d.y);
 }
 
-void GroundDecalLayer::stamp(Vec3 a, Vec3 b, float halfWidth, const Color& col, Vec4 clip) {
+GroundDecalLayer::Rect GroundDecalLayer::boxOf(Vec3 a, Vec3 b, float halfWidth) const {
   const int W = mask_.width, H = mask_.height;
-  if (W <= 0 || size_ <= 0) return;
+  if (W <= 0 || size_ <= 0) return {};
+  const float k = static_cast<float>(W) / size_;
+  const Vec2 pa = (Vec2(a.x, a.z) - origin_) * k, pb = (Vec2(b.x, b.z) - origin_) * k;
+  const float rad = halfWidth * k;
+  const Vec2 lo = glm::min(pa, pb) - rad - 1.0f, hi = glm::max(pa, pb) + rad + 1.0f;
+  return {std::max(0, static_cast<int>(std::floor(lo.x))), std::max(0, static_cast<int>(std::floor(lo.y))),
+          std::min(W - 1, static_cast<int>(hi.x)), std::min(H - 1, static_cast<int>(hi.y))};
+}
+
+void GroundDecalLayer::stamp(Vec3 a, Vec3 b, float halfWidth, const Color& col, Vec4 clip) {
+  const Rect box = boxOf(a, b, halfWidth);
+  if (box.empty()) return;
+  const int W = mask_.width, x0 = box.x0, y0 = box.y0, x1 = box.x1, y1 = box.y1;
   const float k = static_cast<float>(W) / size_;
   const Vec2 pa = (Vec2(a.x, a.z) - origin_) * k, pb = (Vec2(b.x, b.z) - origin_) * k;
   const float rad = halfWidth * k, ramp = rampPixels();
   const Vec2 clipCentre = (Vec2(clip.x, clip.y) - origin_) * k;
   const float clipExtent = clip.z * k;
   const int clipKind = static_cast<int>(clip.w);
-  const Vec2 lo = glm::min(pa, pb) - rad - 1.0f, hi = glm::max(pa, pb) + rad + 1.0f;
-  const int x0 = std::max(0, static_cast<int>(std::floor(lo.x))), x1 = std::min(W - 1, static_cast<int>(hi.x));
-  const int y0 = std::max(0, static_cast<int>(std::floor(lo.y))), y1 = std::min(H - 1, static_cast<int>(hi.y));
-  if (x1 < x0 || y1 < y0) return;
   const Vec2 ab = pb - pa;
   const float len2 = glm::dot(ab, ab);
   const uint8_t rgb[3] = {toByte(col.r), toByte(col.g), toByte(col.b)};
@@ -256,13 +325,12 @@ void GroundDecalLayer::stamp(Vec3 a, Vec3 b, float halfWidth, const Color& col, 
       if (cov <= 0) continue;
       uint8_t* px = &mask_.rgba[(static_cast<size_t>(y) * W + x) * 4];
       const float old = px[3] / 255.0f;
-      for (int i = 0; i < 3; ++i)
-        px[i] = old <= 0 ? rgb[i] : static_cast<uint8_t>(std::lround(px[i] + (rgb[i] - px[i]) * cov));
+      for (int i = 0; i < 3; ++i) px[i] = old <= 0 ? rgb[i] : nearestByte(px[i] + (rgb[i] - px[i]) * cov);
       px[3] = std::max(px[3], toByte(std::clamp(inside / ramp, 0.0f, 1.0f) * col.a));
     }
   }
   ++mask_.version;
-  touch(x0, y0, x1, y1);
+  touch(box);
 }
 
 float GroundDecalLayer::depthAt(Vec3 world) const {

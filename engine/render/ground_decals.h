@@ -3,16 +3,18 @@
 // flat, world-space line strips (trails, tyre tracks, painted lines) are
 // rasterised once into a ground mask (RGB colour, A the depth into the strips,
 // which also gives their coverage) laid over an XZ square at the strips' height;
-// the renderer lays that mask onto the ground while drawing it and draws only the
-// live ends of strips as geometry, shaded alike. A strip with a clip bakes and
-// draws only inside it.
+// the renderer lays that mask onto the ground while drawing it and draws as
+// geometry, shaded alike, only the strips that cannot lie in the mask. A strip
+// with a clip bakes and draws only inside it.
 //
 // A strip's last point usually follows something that moves, so every point but
-// the last is baked as soon as it exists; the last segment is baked once the
-// strip has not changed for kIdleFrames frames. A change to a baked point, a
-// baked strip switched off or destroyed, or a point outside the square makes the
-// layer rebuild the mask from every enabled strip (rare: a level's end, a much
-// larger field).
+// the last is baked as soon as it exists; the last segment is stamped into the
+// mask for one frame at a time (what it covered is put back at the next update),
+// and baked for good once the strip has not changed for kIdleFrames frames. So a
+// field of growing trails draws no strip geometry: the ground shades it all from
+// the mask. A change to a baked point, a baked strip switched off or destroyed,
+// or a point outside the square makes the layer rebuild the mask from every
+// enabled strip (rare: a level's end, a much larger field).
 //
 // How the decals look is the game's choice (GroundDecalLook, a settings asset):
 //   renderer.setGroundDecalLook(*Assets::load<GroundDecalLook>("settings/ground_decals.json"));
@@ -89,18 +91,22 @@ class GroundDecalLayer {
   void setLook(const GroundDecalLook& look);
   const GroundDecalLook& look() const { return look_; }
 
-  // Walks the enabled strips once: bakes what settled since the last call and
-  // lists what is still drawn as geometry.
+  // Walks the enabled strips once: bakes what settled since the last call, stamps
+  // the moving last segments for this frame and lists what is still drawn as
+  // geometry (strips that cannot lie in the mask: facing the camera, off its
+  // plane, changing width or colour).
   void update();
   const std::vector<Span>& live() const { return live_; }
 
-  bool hasMask() const { return bakedLines_ > 0; }
+  bool hasMask() const { return bakedLines_ > 0 || !ends_.empty(); }
   const Image& mask() const { return mask_; }
   Vec2 origin() const { return origin_; }  // world XZ of the mask's pixel (0, 0) corner
   float size() const { return size_; }     // world units across the square
   float height() const { return height_; }
-  // Pixels changed since the last call; a rebuild reports the whole mask.
-  Rect takeDirty();
+  // Pixel rectangles changed since clearDirty(), overlapping ones merged; a rebuild
+  // reports the whole mask.
+  const std::vector<Rect>& dirty() const { return dirty_; }
+  void clearDirty() { dirty_.clear(); }
 
   uint64_t rebuilds() const { return epoch_; }
   int segmentsBaked() const { return segmentsBaked_; }
@@ -118,8 +124,11 @@ class GroundDecalLayer {
   void rebuild(bool grow, Vec2 lo, Vec2 hi);
   bool placeFor(Vec3 a, Vec3 b);  // false: the square must grow
   bool onPlane(Vec3 p) const;
+  Rect boxOf(Vec3 a, Vec3 b, float halfWidth) const;  // the pixels a stamp can change
   void stamp(Vec3 a, Vec3 b, float halfWidth, const Color& c, Vec4 clip);
-  void touch(int x0, int y0, int x1, int y1);
+  void stampEnds();
+  void restoreEnds();
+  void touch(Rect r);
 
   GroundDecalLook look_;
   unsigned id_;
@@ -133,7 +142,11 @@ class GroundDecalLayer {
   float size_ = 0;
   float height_ = 0;
   Image mask_;
-  Rect dirty_;
+  std::vector<Rect> dirty_;
+  // The last segments stamped for this frame, and the mask pixels under each, in stamping order.
+  std::vector<Span> ends_;
+  std::vector<Rect> endBoxes_;
+  std::vector<uint8_t> underEnds_;
   Vec2 growLo_{0}, growHi_{0};
   bool needGrow_ = false;
   std::vector<Span> live_;

@@ -2,6 +2,7 @@
 // particles, paint targets, and the frame capture provider.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
@@ -46,43 +47,86 @@ class GroundDecalLayerTest : public ::testing::Test {
   GroundDecalLayer layer;
 };
 
-TEST_F(GroundDecalLayerTest, BakesEveryFinishedSegmentAndKeepsTheEndLive) {
+TEST_F(GroundDecalLayerTest, BakesEveryFinishedSegmentAndStampsTheMovingEndForAFrame) {
   LineRenderer* lr = strip(world, straight(0, 0, 6));
   layer.update();
   EXPECT_EQ(lr->settledCount(), 5);
-  ASSERT_EQ(layer.live().size(), 1u);
-  EXPECT_EQ(layer.live()[0].line, lr);
-  EXPECT_EQ(layer.live()[0].first, 4);  // only the segment to the moving last point
+  EXPECT_TRUE(layer.live().empty()) << "nothing left to draw as geometry";
   EXPECT_GT(layer.coverageAt({1.5f, 0, 0}), 0.95f);
   EXPECT_GT(layer.coverageAt({2.5f, 0, 0.6f}), 0.3f);  // the stroke is 1.4 wide
-  EXPECT_EQ(layer.coverageAt({4.8f, 0, 0}), 0.0f);     // live: drawn as geometry, not in the mask
+  EXPECT_GT(layer.coverageAt({4.8f, 0, 0}), 0.95f);    // the end, stamped for this frame
   EXPECT_EQ(layer.coverageAt({1.5f, 0, 1.2f}), 0.0f);
+
+  // The end swings aside: where it was is bare again, and only pixels around it are sent.
+  layer.clearDirty();
+  lr->setPosition(5, {4, 0.05f, 3});
+  layer.update();
+  EXPECT_EQ(layer.coverageAt({4.8f, 0, 0}), 0.0f);
+  EXPECT_GT(layer.coverageAt({4, 0, 2}), 0.95f);
+  EXPECT_GT(layer.coverageAt({3.5f, 0, 0}), 0.95f);
+  ASSERT_FALSE(layer.dirty().empty());
+  for (const GroundDecalLayer::Rect& r : layer.dirty())
+    EXPECT_LT((r.x1 - r.x0 + 1) * (r.y1 - r.y0 + 1), layer.mask().width * layer.mask().height / 50);
 
   // Growing the strip bakes the segment that just became final.
   lr->setPositionCount(7);
-  lr->setPosition(6, {6, 0.05f, 0});
+  lr->setPosition(6, {6, 0.05f, 3});
   layer.update();
-  EXPECT_GT(layer.coverageAt({4.8f, 0, 0}), 0.95f);
-  EXPECT_EQ(layer.live()[0].first, 5);
+  EXPECT_EQ(lr->settledCount(), 6);
+  EXPECT_GT(layer.coverageAt({4, 0, 2}), 0.95f);
+  EXPECT_GT(layer.coverageAt({5, 0, 3}), 0.95f);
+  EXPECT_EQ(layer.rebuilds(), 1u);
+}
+
+// A moving end that crossed baked mud leaves it exactly as it was.
+TEST_F(GroundDecalLayerTest, WhatAMovingEndCoveredComesBackExactly) {
+  GroundDecalLook mud;
+  mud.rimWidth = 0.3f;
+  layer.setLook(mud);
+  strip(world, straight(-3, 0, 7));
+  strip(world, straight(-3, 0.5f, 7))->color = {0.6f, 0.4f, 0.2f, 1};
+  layer.update();
+  const std::vector<uint8_t> before = layer.mask().rgba;
+  LineRenderer* crossing = strip(world, {{1, 0.05f, -3}, {1, 0.05f, 3}}, 2.0f);
+  crossing->color = {0.1f, 0.1f, 0.8f, 0.7f};
+  layer.update();
+  EXPECT_NE(layer.mask().rgba, before);
+  crossing->setPosition(1, {1, 0.05f, -2.5f});  // swings back off both strips
+  layer.update();
+  // Compare pixel by pixel away from the crossing strip's new end.
+  const Image& m = layer.mask();
+  int changed = 0;
+  for (int y = 0; y < m.height; ++y)
+    for (int x = 0; x < m.width; ++x) {
+      const float wz = layer.origin().y + (static_cast<float>(y) + 0.5f) * layer.size() / static_cast<float>(m.height);
+      if (wz < -1.2f) continue;
+      const size_t i = (static_cast<size_t>(y) * m.width + x) * 4;
+      changed += std::equal(m.rgba.begin() + i, m.rgba.begin() + i + 4, before.begin() + i) ? 0 : 1;
+    }
+  EXPECT_EQ(changed, 0);
   EXPECT_EQ(layer.rebuilds(), 1u);
 }
 
 TEST_F(GroundDecalLayerTest, AStripLeftAloneBakesItsLastSegmentToo) {
   LineRenderer* lr = strip(world, straight(0, 0, 4));
   for (int i = 0; i <= GroundDecalLayer::kIdleFrames; ++i) layer.update();
-  EXPECT_TRUE(layer.live().empty());
   EXPECT_GT(layer.coverageAt({2.5f, 0, 0}), 0.95f);
-  // Moving on makes its end live again.
-  lr->setPosition(3, {3, 0.05f, 1});
+  const int baked = layer.segmentsBaked();
+  EXPECT_EQ(baked, 3);
+  // Moving on: the end it left stays, the new end shows for the frame.
+  lr->setPosition(3, {3, 0.05f, 2});
   layer.update();
-  EXPECT_EQ(layer.live().size(), 1u);
+  EXPECT_GT(layer.coverageAt({2.5f, 0, 0}), 0.95f);
+  EXPECT_GT(layer.coverageAt({3, 0, 1.8f}), 0.95f);
+  EXPECT_EQ(layer.segmentsBaked(), baked);
 }
 
 TEST_F(GroundDecalLayerTest, ThousandsOfFinishedStripsLeaveNothingLive) {
   for (int i = 0; i < 2000; ++i) strip(world, straight(-10, -10 + i * 0.01f, 20), 0.5f);
   for (int i = 0; i < 500; ++i) world.create("Empty")->addComponent<LineRenderer>();
   layer.update();
-  EXPECT_EQ(layer.live().size(), 2000u);  // one segment each while they may still move
+  EXPECT_TRUE(layer.live().empty());  // their ends, which may still move, lie in the mask for a frame
+  EXPECT_EQ(layer.segmentsBaked(), 2000 * 18);
   for (int i = 0; i < GroundDecalLayer::kIdleFrames; ++i) layer.update();
   EXPECT_TRUE(layer.live().empty());
   EXPECT_EQ(layer.segmentsBaked(), 2000 * 19);
@@ -323,7 +367,7 @@ TEST_F(EffectsDrawTest, GroundDecalsShowTheLookTheGameSetsBakedAndLive) {
     renderer_->setGroundDecalLook(c.look);
     LineRenderer* lr = strip(*world_, {{-4, 0.05f, 0}, {-2, 0.05f, 0}, {0, 0.05f, 0}, {2, 0.05f, 0}, {4, 0.05f, 0}});
     Image img = frame();
-    EXPECT_EQ(renderer_->stats().liveLineSegments, 1) << c.what;
+    EXPECT_EQ(renderer_->stats().liveLineSegments, 0) << c.what << ": the moving end lies in the mask too";
     const Rgb baked = pixel(img, at({1.6f, 0.05f, 0})), live = pixel(img, at({2.4f, 0.05f, 0}));
     EXPECT_LE(maxDiff(baked, live), 12) << c.what;
     EXPECT_GT(maxDiff(baked, grass), 60) << c.what;
@@ -362,7 +406,12 @@ TEST_F(EffectsDrawTest, MudHasARimAndAWetCoreAndOverlapsReadAsOne) {
   LineRenderer* clipped = strip(*world_, {{-4, 0.05f, -3}, {4, 0.05f, -3}});
   clipped->clip = LineClip::Disc;
   clipped->clipExtent = 4.2f;  // reaches x = +-2.94 on the line z = -3
+  // A strip whose width just changed is drawn as geometry until it holds still.
+  LineRenderer* widened = strip(*world_, {{0.5f, 0.05f, -1.5f}, {2, 0.05f, -1.5f}, {4, 0.05f, -1.5f}});
+  frame();
+  widened->widthMultiplier = 1.41f;
   const Image img = frame();
+  ASSERT_EQ(renderer_->stats().liveLineSegments, 2);
   // The first strip's baked part and its live end, side by side.
   const Rgb bakedCore = pixel(img, at({1.6f, 0.05f, 0})), bakedRim = pixel(img, at({1.6f, 0.05f, 0.6f}));
   const Rgb liveCore = pixel(img, at({2.4f, 0.05f, 0})), liveRim = pixel(img, at({2.4f, 0.05f, 0.6f}));
@@ -370,6 +419,8 @@ TEST_F(EffectsDrawTest, MudHasARimAndAWetCoreAndOverlapsReadAsOne) {
   EXPECT_GT(luminance(liveRim), luminance(liveCore) + 15);
   EXPECT_LE(maxDiff(bakedCore, liveCore), 12);
   EXPECT_LE(maxDiff(bakedRim, liveRim), 12);
+  EXPECT_LE(maxDiff(bakedCore, pixel(img, at({1.6f, 0.05f, -1.5f}))), 12) << "drawn as geometry";
+  EXPECT_LE(maxDiff(bakedRim, pixel(img, at({1.6f, 0.05f, -0.9f}))), 12) << "drawn as geometry";
   // Just inside the crossing strip's edge, on the other's middle: the middle's colour, no rim.
   EXPECT_LE(maxDiff(pixel(img, at({-0.4f, 0.05f, 0})), pixel(img, at({-1.8f, 0.05f, 0}))), 12) << "live over baked";
   EXPECT_LE(maxDiff(pixel(img, at({-0.4f, 0.05f, 3})), pixel(img, at({-1.8f, 0.05f, 3}))), 12) << "live over live";
@@ -380,7 +431,7 @@ TEST_F(EffectsDrawTest, MudHasARimAndAWetCoreAndOverlapsReadAsOne) {
 // Edges of drawn geometry are smoothed: along rows that cross a slanted edge, some
 // pixels lie between its two sides (without multisampling every pixel is one or the other).
 TEST_F(EffectsDrawTest, MultisamplingSmoothsGeometryEdges) {
-  strip(*world_, {{-3, 0.05f, -3}, {3, 0.05f, 2}}, 2.0f);  // live: drawn as geometry
+  strip(*world_, {{-3, 0.05f, -3}, {3, 0.05f, 2}}, 2.0f)->alignment = LineAlignment::View;  // drawn as geometry
   const Image img = frame();
   const Vec3 middle = at({0, 0.05f, -0.5f});
   const int mud = luminance(pixel(img, middle)), grass = luminance(pixel(img, at({-2.5f, 0, 1.5f})));
