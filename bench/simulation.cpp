@@ -54,40 +54,55 @@ void startLevel(engine::World& world, const Session& s) {
 }
 
 // The level's set-up frame: the gameplay scene loaded (which builds the level) and its
-// first frame. Cold (argument 1) is the program's first level: nothing parsed and no
-// navigation mesh built before, except what the program reads ahead while its launch
-// scene runs (the scenes of the build list and every file they name, on a worker). The
-// launch scene lasts far longer than that read, so the clock stops while it runs; its
-// own time is the counter read_ahead_ms. Warm (0) is the same level played again.
+// first frame, in three cases (the argument):
+// - cold (0): the program's first level: nothing parsed and no navigation mesh built
+//   before, except what the program reads ahead while its launch scene runs (the scenes
+//   of the build list and every file they name, on a worker). The launch scene lasts far
+//   longer than that read, so the clock stops while it runs; its own time is the counter
+//   read_ahead_ms.
+// - next (1): a later level as the game plays it: the main list's level after the
+//   heaviest, with every template already read, but its navigation mesh never built.
+// - retry (2): the heaviest level played again, whose navigation mesh is reused.
+enum class SetUp { cold, next, retry };
+constexpr const char* kNextLevel = "levels/main/level_11.json";  // after kHeaviest in the main list
+
 void BM_LevelSetUp(benchmark::State& state) {
   Session s;
-  const bool cold = state.range(0) != 0;
+  const auto kind = static_cast<SetUp>(state.range(0));
+  const char* level = kind == SetUp::next ? kNextLevel : kHeaviest;
+  if (kind != SetUp::cold) {  // every template read and instantiated once before
+    GameplayManager::debugLevelOverride = engine::Assets::loadTemplate(level);
+    engine::World world;
+    startLevel(world, s);
+  }
   double readAheadMs = 0;
   for (auto _ : state) {
     state.PauseTiming();
     // The last level's saves have landed, as they have during a finish screen's seconds.
     SaveSystem::Flush();
-    if (cold) {
+    if (kind == SetUp::cold) {
       GameplayManager::debugLevelOverride = nullptr;
       engine::Assets::clearCache();
-      engine::NavMeshSurface::forgetRecentBuilds();
       const auto t0 = std::chrono::steady_clock::now();
       engine::Assets::readAhead(s.build->scenes);
       engine::Assets::waitForReadAhead();
       readAheadMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     }
+    if (kind != SetUp::retry) engine::NavMeshSurface::forgetRecentBuilds();
     auto world = std::make_unique<engine::World>();
     state.ResumeTiming();
-    if (cold) GameplayManager::debugLevelOverride = engine::Assets::loadTemplate(kHeaviest);
+    if (kind == SetUp::cold) GameplayManager::debugLevelOverride = engine::Assets::loadTemplate(level);
     startLevel(*world, s);
     state.PauseTiming();
     world.reset();
     state.ResumeTiming();
   }
-  state.SetLabel(cold ? "cold" : "warm");
-  if (cold) state.counters["read_ahead_ms"] = benchmark::Counter(readAheadMs, benchmark::Counter::kAvgIterations);
+  static const char* const kLabels[] = {"cold", "next level", "retry"};
+  state.SetLabel(kLabels[state.range(0)]);
+  if (kind == SetUp::cold)
+    state.counters["read_ahead_ms"] = benchmark::Counter(readAheadMs, benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_LevelSetUp)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelSetUp)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // The rebuild a broken fence asks for, on the heaviest level's field.
 void BM_LevelNavigationRebuild(benchmark::State& state) {
