@@ -119,6 +119,30 @@ RcPtr<rcCompactHeightfield> walkableField(rcContext& ctx, const rcConfig& cfg, c
   return chf;
 }
 
+// True when the ground under every polygon, and the polygon's corners, lie at one height:
+// each region's spans at a single height, which each corner of its polygons shares.
+bool everyPolygonLevel(const rcPolyMesh& m, const rcCompactHeightfield& chf) {
+  constexpr int kUnseen = -1;
+  std::vector<int> height(static_cast<size_t>(chf.maxRegions) + 1, kUnseen);
+  for (int c = 0; c < chf.width * chf.height; ++c) {
+    const rcCompactCell& cell = chf.cells[c];
+    for (unsigned i = cell.index, end = cell.index + cell.count; i < end; ++i) {
+      const rcCompactSpan& span = chf.spans[i];
+      if (span.reg == 0 || (span.reg & RC_BORDER_REG) || span.reg > chf.maxRegions) continue;
+      int& h = height[span.reg];
+      if (h == kUnseen) h = span.y;
+      if (h != span.y) return false;
+    }
+  }
+  for (int i = 0; i < m.npolys; ++i) {
+    const unsigned short* p = &m.polys[i * m.nvp * 2];
+    const int h = m.regs[i] <= chf.maxRegions ? height[m.regs[i]] : kUnseen;
+    for (int j = 0; j < m.nvp && p[j] != RC_MESH_NULL_IDX; ++j)
+      if (m.verts[p[j] * 3 + 1] != h) return false;
+  }
+  return true;
+}
+
 NavBakeResult bakeInFull(const NavBakeInput& in) {
   const NavBakeSettings& s = in.settings;
   rcConfig cfg = configFor(s, *in.geometry);
@@ -141,10 +165,15 @@ NavBakeResult bakeInFull(const NavBakeInput& in) {
   if (!cset || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset)) return {};
   RcPtr<rcPolyMesh> pmesh(rcAllocPolyMesh());
   if (!pmesh || !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh)) return {};
-  RcPtr<rcPolyMeshDetail> dmesh(rcAllocPolyMeshDetail());
-  if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh))
-    return {};
   if (pmesh->npolys == 0) return {};
+  // Level polygons on level ground need no height detail: Detour's own triangles of each
+  // polygon give the same heights, so the detail mesh is built only where the ground slopes.
+  RcPtr<rcPolyMeshDetail> dmesh;
+  if (!everyPolygonLevel(*pmesh, *chf)) {
+    dmesh.reset(rcAllocPolyMeshDetail());
+    if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh))
+      return {};
+  }
   for (int i = 0; i < pmesh->npolys; ++i) pmesh->flags[i] = pmesh->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
 
   dtNavMeshCreateParams params{};
@@ -155,11 +184,13 @@ NavBakeResult bakeInFull(const NavBakeInput& in) {
   params.polyFlags = pmesh->flags;
   params.polyCount = pmesh->npolys;
   params.nvp = pmesh->nvp;
-  params.detailMeshes = dmesh->meshes;
-  params.detailVerts = dmesh->verts;
-  params.detailVertsCount = dmesh->nverts;
-  params.detailTris = dmesh->tris;
-  params.detailTriCount = dmesh->ntris;
+  if (dmesh) {
+    params.detailMeshes = dmesh->meshes;
+    params.detailVerts = dmesh->verts;
+    params.detailVertsCount = dmesh->nverts;
+    params.detailTris = dmesh->tris;
+    params.detailTriCount = dmesh->ntris;
+  }
   params.walkableHeight = s.agentHeight;
   params.walkableRadius = s.agentRadius;
   params.walkableClimb = s.stepHeight;

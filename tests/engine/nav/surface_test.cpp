@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "tests/engine/nav/nav_scene.h"
 
@@ -232,6 +233,36 @@ TEST(NavSurface, ABuildOfAChangedLayoutNeverReusesAnEarlierMesh) {
       c.apply(s, *wall, *ground);
       ASSERT_TRUE(s.surface->build());
       EXPECT_EQ(onMesh(c.probe), c.opens) << c.change << " round " << round;
+    }
+  }
+}
+
+// The mesh's heights follow the ground, on level ground at any height and over a ridge
+// whose polygons may span both of its slopes.
+TEST(NavSurface, MeshHeightsFollowLevelAndSlopedGround) {
+  struct Case {
+    const char* ground;
+    std::vector<Vec3> vertices;
+    std::vector<Vec3> probes;  // points on the ground; the mesh lies up to a voxel or two above
+  };
+  const Case cases[] = {
+      {"level at 1", {Vec3(-6, 1, -6), Vec3(-6, 1, 6), Vec3(6, 1, 6), Vec3(6, 1, -6)}, {Vec3(0, 1, 0), Vec3(4, 1, -3)}},
+      {"ridge",
+       {Vec3(-6, 0, -6), Vec3(-6, 0, 6), Vec3(0, 1.2f, 6), Vec3(0, 1.2f, -6), Vec3(6, 0, 6), Vec3(6, 0, -6)},
+       {Vec3(0, 1.2f, 0), Vec3(0, 1.2f, 3), Vec3(-3, 0.6f, 0), Vec3(3, 0.6f, -2)}},
+  };
+  for (const Case& c : cases) {
+    NavScene s;
+    std::vector<int> quads = {0, 1, 2, 0, 2, 3};
+    if (c.vertices.size() == 6) quads.insert(quads.end(), {3, 2, 4, 3, 4, 5});
+    auto* go = s.world.create("Ground");
+    go->layer = kNavLayer;
+    go->addComponent<engine::NavGeometry>()->setTriangles(c.vertices, quads);
+    ASSERT_TRUE(s.surface->build()) << c.ground;
+    for (const Vec3& p : c.probes) {
+      Vec3 out;
+      ASSERT_TRUE(Navigation::samplePosition(p, 1, out)) << c.ground;
+      EXPECT_NEAR(out.y, p.y + 0.1f, 0.15f) << c.ground << " at " << p.x << ", " << p.z;
     }
   }
 }
