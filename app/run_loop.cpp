@@ -24,6 +24,7 @@
 #include "game/decor/fps_show.h"
 #include "game/flow/gameplay_manager.h"
 #include "game/flow/player_saves_data.h"
+#include "game/ui/ui_logic.h"
 #if HOGWASH_DEV_OVERLAY
 #include "app/dev_panels.h"
 #include "engine/devtools/dev_overlay.h"
@@ -266,6 +267,7 @@ int run(const Options& o) {
     // The scenes to come (and the levels and settings they name) are parsed on a worker
     // while the start scene runs, so the first level's set-up frame parses nothing.
     engine::Assets::readAhead(build->scenes);
+    UILogic::PrepareSkinIcons();  // the shop's skin pictures, likewise
     // A level or scene whose designer data does not load ends the run with its faults.
     auto badData = [&] {
       if (world.assetFault().empty()) return false;

@@ -21,6 +21,7 @@
 #include "game/autoplay/test_player.h"
 #include "game/flow/gameplay_manager.h"
 #include "game/level/standard_level_logic.h"
+#include "game/ui/ui_logic.h"
 
 namespace {
 
@@ -85,6 +86,7 @@ void BM_LevelSetUp(benchmark::State& state) {
       engine::Assets::clearCache();
       const auto t0 = std::chrono::steady_clock::now();
       engine::Assets::readAhead(s.build->scenes);
+      UILogic::PrepareSkinIcons();  // as the program does beside the read-ahead (painted once a run)
       engine::Assets::waitForReadAhead();
       readAheadMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     }

@@ -346,6 +346,9 @@ class UILogic : public engine::Component {
   // Paints the skin pictures ("skins/00" ...) into the texture store once; the shop
   // and the finish screen's gift show them.
   static void PaintSkinIcons();
+  // Starts painting those pictures on a worker (they take tens of milliseconds), so the
+  // first level's set-up frame only stores them; PaintSkinIcons waits for the worker.
+  static void PrepareSkinIcons();
   // Routes the ad manager's "rewarded video loaded" call to RewardedAdsIsReady.
   // Run time: the skin being bought or unlocked by video, and the swinging camera pivot.
   int skinIndexForOnReceivedRewarded = 0;

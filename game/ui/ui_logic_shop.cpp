@@ -5,7 +5,10 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <future>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/anim/clip_player.h"
 #include "engine/core/camera.h"
@@ -314,17 +317,39 @@ const std::array<Paint, PlayerSavesData::kSkinCount> kAccessories = {
 
 // ---- Skin pictures ----
 
-void UILogic::PaintSkinIcons() {
-  static bool painted = false;
-  if (painted) return;
-  painted = true;
+namespace {
+
+using SkinIcons = std::vector<std::shared_ptr<engine::Image>>;
+
+SkinIcons paintSkinIcons() {
+  SkinIcons icons;
   for (int i = 0; i < PlayerSavesData::kSkinCount; ++i) {
     IconPainter g;
     paintPigFace(g);
     kAccessories[static_cast<size_t>(i)](g);
+    icons.push_back(g.image());
+  }
+  return icons;
+}
+
+bool g_skinIconsStored = false;
+std::future<SkinIcons> g_skinIconsAhead;
+
+}  // namespace
+
+void UILogic::PrepareSkinIcons() {
+  if (g_skinIconsStored || g_skinIconsAhead.valid()) return;
+  g_skinIconsAhead = std::async(std::launch::async, paintSkinIcons);
+}
+
+void UILogic::PaintSkinIcons() {
+  if (g_skinIconsStored) return;
+  g_skinIconsStored = true;
+  const SkinIcons icons = g_skinIconsAhead.valid() ? g_skinIconsAhead.get() : paintSkinIcons();
+  for (size_t i = 0; i < icons.size(); ++i) {
     std::string name = std::to_string(i);
     if (name.size() < 2) name = "0" + name;
-    engine::TextureStore::add("skins/" + name, g.image());
+    engine::TextureStore::add("skins/" + name, icons[i]);
   }
 }
 

@@ -1,13 +1,17 @@
 // The skin shop of the gameplay interface over the shipped interface and player
 // templates: prices, buying, unlocking by rewarded video with the simulated ad SDK,
 // the badge on the shop button, the shop camera and the skin put on at level start.
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "engine/core/image.h"
 #include "engine/core/input.h"
 #include "engine/sdk/ad_sdk.h"
 #include "engine/ui/ui.h"
 #include "game/level/main_player_settings.h"
 #include "game/level/standard_level_logic.h"
+#include "game/ui/ui_logic.h"
 #include "level_fixture.h"
 #include "tests/support/source_paths.h"
 
@@ -357,3 +361,26 @@ TEST_F(SkinAtLevelStartTest, StandardLevelWearsTheSavedSkin) {
 }
 
 }  // namespace
+
+// The skin pictures are painted on a worker from program start and stored when the game first
+// shows them: twelve pictures, each a drawn pig (not blank) and each its own skin.
+TEST(SkinIcons, PaintedAheadTheyAreStoredOnceWhole) {
+  UILogic::PrepareSkinIcons();
+  UILogic::PaintSkinIcons();
+  const int stored = engine::TextureStore::count();
+  UILogic::PaintSkinIcons();  // a second call stores nothing new
+  EXPECT_EQ(engine::TextureStore::count(), stored);
+  std::vector<std::vector<uint8_t>> seen;
+  for (int i = 0; i < PlayerSavesData::kSkinCount; ++i) {
+    const std::string name = (i < 10 ? "skins/0" : "skins/") + std::to_string(i);
+    const int id = engine::TextureStore::find(name);
+    ASSERT_GE(id, 0) << name;
+    const engine::Image* img = engine::TextureStore::get(id);
+    ASSERT_NE(img, nullptr);
+    size_t opaque = 0;
+    for (size_t p = 3; p < img->rgba.size(); p += 4) opaque += img->rgba[p] == 255;
+    EXPECT_GT(opaque, img->rgba.size() / 4 / 4) << name << ": a pig face covers much of the picture";
+    EXPECT_EQ(std::find(seen.begin(), seen.end(), img->rgba), seen.end()) << name << " repeats another skin";
+    seen.push_back(img->rgba);
+  }
+}
