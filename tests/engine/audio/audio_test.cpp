@@ -229,14 +229,19 @@ TEST_F(AudioTest, TheSoundPausesAndGoesOnWithTheWorld) {
   EXPECT_FALSE(Audio::paused());
 }
 
-// SDL's disk driver stands in for a sound card: what reaches the device is in the file.
-TEST_F(AudioTest, ADeviceGetsTheClipAtTheMomentItWasPlayed) {
-  const fs::path out = dir / "device.raw";
+// Opens SDL's disk driver as the device: what reaches it is written to `out`.
+void openDiskDevice(const fs::path& out) {
   ::setenv("SDL_AUDIODRIVER", "disk", 1);
   ::setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
   std::string error;
   ASSERT_TRUE(Audio::openDevice(&error)) << error;
   ::unsetenv("SDL_AUDIODRIVER");
+}
+
+// SDL's disk driver stands in for a sound card: what reaches the device is in the file.
+TEST_F(AudioTest, ADeviceGetsTheClipAtTheMomentItWasPlayed) {
+  const fs::path out = dir / "device.raw";
+  ASSERT_NO_FATAL_FAILURE(openDiskDevice(out));
   ASSERT_TRUE(Audio::hasDevice());
   while (Audio::outputSeconds() < 0.1) usleep(2000);  // some silence first
   SoundPlay how;
@@ -283,11 +288,7 @@ void waitForOutput(double seconds) {
 // the sample where it stopped.
 TEST_F(AudioTest, APausedDeviceFallsSilentAndGoesOnWhereItStopped) {
   const fs::path out = dir / "device.raw";
-  ::setenv("SDL_AUDIODRIVER", "disk", 1);
-  ::setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
-  std::string error;
-  ASSERT_TRUE(Audio::openDevice(&error)) << error;
-  ::unsetenv("SDL_AUDIODRIVER");
+  ASSERT_NO_FATAL_FAILURE(openDiskDevice(out));
   waitForOutput(0.1);
   SoundPlay how;
   how.volume = 0.5f;
