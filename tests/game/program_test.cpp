@@ -16,6 +16,7 @@
 #include "engine/core/files.h"
 #include "tests/support/run_program.h"
 #include "tests/support/source_paths.h"
+#include "tests/support/test_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -25,12 +26,7 @@ using Result = ProgramResult;
 
 class ProgramTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("hogwash-prog-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
+  void SetUp() override { dir = freshTestDir("hogwash-prog"); }
   void TearDown() override { fs::remove_all(dir); }
   fs::path dir;
 };

@@ -15,6 +15,7 @@
 #include "tests/support/png_read.h"
 #include "tests/support/run_program.h"
 #include "tests/support/source_paths.h"
+#include "tests/support/test_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -22,12 +23,7 @@ namespace {
 
 class ScriptProgramTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("hogwash-script-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
+  void SetUp() override { dir = freshTestDir("hogwash-script"); }
   void TearDown() override { fs::remove_all(dir); }
   fs::path write(const std::string& name, const std::string& text) {
     std::ofstream(dir / name) << text;

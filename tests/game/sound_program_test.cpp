@@ -13,6 +13,7 @@
 #include "engine/audio/wav.h"
 #include "tests/support/run_program.h"
 #include "tests/support/source_paths.h"
+#include "tests/support/test_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -59,10 +60,7 @@ bool audioSaved(const fs::path& data) {
 class SoundProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("hogwash-sound-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    dir = freshTestDir("hogwash-sound");
     // The shipped assets with a small level that is won in a few seconds.
     fs::copy(source_paths::assets(), dir / "assets", fs::copy_options::recursive);
     fs::copy_file(fs::path(source_paths::fixtures()) / "game" / "levels" / "sound_run.json",

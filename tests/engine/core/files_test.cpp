@@ -11,18 +11,15 @@
 #include <stdexcept>
 #include <thread>
 
+#include "tests/support/test_dir.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 class FilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("hogwash-files-" + std::to_string(::getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
+  void SetUp() override { dir = freshTestDir("hogwash-files"); }
   void TearDown() override {
     engine::setFolderSyncFailure(false);
     engine::DataFolder::unlock();
