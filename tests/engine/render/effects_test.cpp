@@ -17,6 +17,7 @@
 #include "engine/render/renderer.h"
 #include "farm_scene.h"
 #include "tests/engine/render/offscreen_test.h"
+#include "tests/engine/render/quad_maker.h"
 
 using namespace engine;
 
@@ -317,16 +318,8 @@ class EffectsDrawTest : public OffscreenTest {
 };
 
 // Adds its quads to the 2D draw list each frame, as the interface does.
-class Quads : public Component {
- public:
-  std::vector<Quad2D> quads;
-  void LateUpdate() override {
-    for (auto& q : quads) DrawList2D::add(q);
-  }
-};
-
 TEST_F(EffectsDrawTest, FrameCaptureReadsTheFrameDrawnSoFar) {
-  auto* q = world_->create("UI")->addComponent<Quads>();
+  auto* q = world_->create("UI")->addComponent<QuadMaker>();
   Quad2D red;
   red.min = {0, 0};
   red.max = {540, 100};

@@ -13,6 +13,7 @@
 #include "engine/render/renderer.h"
 #include "farm_scene.h"
 #include "tests/engine/render/offscreen_test.h"
+#include "tests/engine/render/quad_maker.h"
 #include "tests/support/png_read.h"
 
 using namespace engine;
@@ -212,14 +213,6 @@ TEST_F(RenderTest, StillRenderersAreBakedAndLeaveTheBakeWhenTheyChange) {
 }
 
 // Adds its quads to the 2D draw list each frame, as the interface does.
-class QuadMaker : public Component {
- public:
-  std::vector<Quad2D> quads;
-  void LateUpdate() override {
-    for (auto& q : quads) DrawList2D::add(q);
-  }
-};
-
 TEST_F(RenderTest, DrawListQuadsLandOnTheirPixelsOverThe3D) {
   farm::build(*world_);
   auto* maker = world_->create("UI")->addComponent<QuadMaker>();
