@@ -10,6 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
+#include "engine/physics/layered_broadphase.h"
 #include "engine/physics/library_memory.h"
 
 namespace engine {
@@ -104,11 +105,10 @@ void PhysicsWorld::forEach(void (*fn)(PhysicsWorld&)) {
 PhysicsWorld::PhysicsWorld(World& w) : world_(w) {
   config_ = &sharedConfiguration();
   dispatcher_ = std::make_unique<btCollisionDispatcher>(config_);
-  auto broadphase = std::make_unique<btDbvtBroadphase>();
-  // Leaves stretch half their size ahead of a moving object, so an object that moves a little
-  // each step (a crowd of triggers) is not refitted and re-queried in the tree every step.
-  broadphase->m_prediction = 0.5f;
-  broadphase_ = std::move(broadphase);
+  // One tree per layer: a moved object searches only the layers it meets. Leaves stretch half
+  // their size ahead of a moving object, so an object that moves a little each step (a crowd of
+  // triggers) is not refitted and re-queried every step.
+  broadphase_ = std::make_unique<LayeredBroadphase>();
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
   dynamics_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_);
   // Boxes of what sleeps stay as they are: whatever code moves updates its own (see sync).

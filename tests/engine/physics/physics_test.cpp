@@ -161,6 +161,38 @@ TEST_F(PhysicsTest, CompoundChildIsTheReportedCollider) {
   EXPECT_EQ(log->entered, std::vector<std::string>{"Far"});
 }
 
+// A packed, shuffling crowd of small triggers on a layer that ignores itself reports to a zone
+// sweeping past it each trigger the zone reaches, once and in order, and never one another.
+TEST_F(PhysicsTest, CrowdOnASelfIgnoringLayerMeetsOnlyTheZone) {
+  PhysicsSettings settings;
+  settings.ignoredLayerPairs = {{11, 11}};
+  Physics::applySettings(settings);
+  std::vector<SphereCollider*> crowd;
+  std::vector<Recorder*> logs;
+  for (int i = 0; i < 60; ++i) {  // rows half a unit apart, each member 0.6 across
+    auto* c =
+        make<SphereCollider>("Pig " + std::to_string(i), {float(i % 10) * 0.5f, 0, float(i / 10) * 0.5f}, 11, true);
+    c->radius = 0.3f;
+    crowd.push_back(c);
+    logs.push_back(c->gameObject().addComponent<Recorder>());
+  }
+  auto* zone = make<SphereCollider>("Zone", {-5, 0, -0.6f}, 0, true);  // reaches the first row only
+  auto* zoneLog = zone->gameObject().addComponent<Recorder>();
+  for (int f = 0; f < 150; ++f) {
+    zone->transform().setPosition({-5 + 0.1f * float(f), 0, -0.6f});
+    for (size_t i = 0; i < crowd.size(); ++i) {
+      const Vec3 home{float(i % 10) * 0.5f, 0, float(i / 10) * 0.5f};
+      crowd[i]->transform().setPosition(home + Vec3(0.1f * std::sin(0.3f * float(f) + float(i)), 0, 0));
+    }
+    w.frame(kFrame);
+  }
+  std::vector<std::string> firstRow;
+  for (int i = 0; i < 10; ++i) firstRow.push_back("Pig " + std::to_string(i));
+  EXPECT_EQ(zoneLog->entered, firstRow);
+  for (size_t i = 0; i < logs.size(); ++i)
+    EXPECT_EQ(logs[i]->entered, i < 10 ? std::vector<std::string>{"Zone"} : std::vector<std::string>{}) << i;
+}
+
 // ---- changes made from inside trigger reports ----
 
 enum class Mischief { DestroyOtherNow, DestroySelfNow, DestroyOtherLater, DisableOther };
