@@ -12,6 +12,7 @@
 #include "engine/core/world.h"
 #include "engine/physics/layered_broadphase.h"
 #include "engine/physics/library_memory.h"
+#include "engine/physics/sphere_box_overlap.h"
 
 namespace engine {
 namespace {
@@ -105,6 +106,7 @@ void PhysicsWorld::forEach(void (*fn)(PhysicsWorld&)) {
 PhysicsWorld::PhysicsWorld(World& w) : world_(w) {
   config_ = &sharedConfiguration();
   dispatcher_ = std::make_unique<btCollisionDispatcher>(config_);
+  useSphereBoxOverlap(*dispatcher_, *config_);  // the commonest trigger pair, in closed form
   // One tree per layer: a moved object searches only the layers it meets. Leaves stretch half
   // their size ahead of a moving object, so an object that moves a little each step (a crowd of
   // triggers) is not refitted and re-queried every step.

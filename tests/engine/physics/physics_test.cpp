@@ -161,6 +161,65 @@ TEST_F(PhysicsTest, CompoundChildIsTheReportedCollider) {
   EXPECT_EQ(log->entered, std::vector<std::string>{"Far"});
 }
 
+// A sphere and a box with a trigger between them report on the touch itself, whatever the
+// box's turn, whichever came first and whether the box stands alone or in a body.
+struct SphereBoxCase {
+  const char* what;
+  bool triggerIsSphere;
+  bool boxInBody;  // one of a kinematic body's two colliders
+  bool boxFirst;
+  Vec3 turn;
+};
+
+TEST_F(PhysicsTest, SphereAndBoxReportOnTheTouch) {
+  const SphereBoxCase cases[] = {
+      {"trigger sphere, box turned", true, false, false, {0, 30, 0}},
+      {"trigger sphere, box turned, box made first", true, false, true, {0, 30, 0}},
+      {"trigger box tilted, solid sphere", false, false, false, {20, 30, 10}},
+      {"trigger box tilted, solid sphere, box made first", false, false, true, {20, 30, 10}},
+      {"trigger sphere, box in a body", true, true, false, {20, 30, 10}},
+      {"trigger sphere, box in a body made first", true, true, true, {20, 30, 10}},
+  };
+  for (const SphereBoxCase& c : cases) {
+    World& world = w;
+    GameObject* body = nullptr;
+    auto makeBox = [&] {
+      GameObject* go = world.create("Box");
+      if (c.boxInBody) {
+        body = world.create("Body");
+        body->addComponent<Rigidbody>()->isKinematic = true;
+        world.create("Far", &body->transform())->transform().setLocalPosition({9, 0, 0});
+        world.find("Far")->addComponent<BoxCollider>();
+        go->transform().setParent(&body->transform());
+      }
+      go->transform().setRotation(math::euler(c.turn));
+      auto* box = go->addComponent<BoxCollider>();
+      box->size = Vec3(2, 1, 3);
+      box->isTrigger = !c.triggerIsSphere;
+      return box;
+    };
+    BoxCollider* box = c.boxFirst ? makeBox() : nullptr;
+    GameObject* ball = world.create("Ball");
+    auto* sphere = ball->addComponent<SphereCollider>();
+    sphere->isTrigger = c.triggerIsSphere;
+    if (!box) box = makeBox();
+    auto* boxLog = box->gameObject().addComponent<Recorder>();
+    auto* ballLog = ball->addComponent<Recorder>();
+    // Out along the box's own x: its face is 1 from the centre, the ball's reach 0.5.
+    const Vec3 out = box->transform().rotation() * Vec3(1, 0, 0);
+    const std::vector<std::pair<float, size_t>> path = {{5, 0}, {1.52f, 0}, {1.48f, 1}, {0, 1}, {1.52f, 1}, {1.48f, 2}};
+    for (const auto& [from, reports] : path) {
+      ball->transform().setPosition(out * from);
+      for (int i = 0; i < 3; ++i) world.frame(kFrame);
+      EXPECT_EQ(boxLog->entered.size(), reports) << c.what << ", ball " << from << " from the centre";
+      EXPECT_EQ(ballLog->entered.size(), reports) << c.what << ", ball " << from << " from the centre";
+    }
+    EXPECT_EQ(ballLog->entered.back(), "Box") << c.what;
+    world.destroyNow(ball);
+    world.destroyNow(body ? body : &box->gameObject());
+  }
+}
+
 // A packed, shuffling crowd of small triggers on a layer that ignores itself reports to a zone
 // sweeping past it each trigger the zone reaches, once and in order, and never one another.
 TEST_F(PhysicsTest, CrowdOnASelfIgnoringLayerMeetsOnlyTheZone) {
