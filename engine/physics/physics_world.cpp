@@ -518,7 +518,7 @@ void PhysicsWorld::syncCollider(ColliderState& cs) {
       cs.resized = true;
       resized_.push_back(&cs);
     }
-    dynamics_->updateSingleAabb(&o);
+    moveBox(o);
     cs.stirred = true;
     if (!cs.trigger) wakeBodies_ = true;  // a moved solid may have left a body unsupported
   }
@@ -647,7 +647,7 @@ void PhysicsWorld::syncBody(BodyState& bs) {
   if (bs.aabbDirty) {
     if (!bs.direct) bs.compound->recalculateLocalAabb();
     bs.aabbDirty = false;
-    if (bs.inWorld) dynamics_->updateSingleAabb(bs.body.get());
+    if (bs.inWorld) moveBox(*bs.body);
   }
   btRigidBody& body = *bs.body;
   const Transform& t = rb.transform();
@@ -660,7 +660,7 @@ void PhysicsWorld::syncBody(BodyState& bs) {
     btTransform pose(bt(t.rotation()), bt(t.position()));
     body.setWorldTransform(pose);
     if (!bs.kinematic) body.setInterpolationWorldTransform(pose);  // a teleport, not a sweep
-    dynamics_->updateSingleAabb(&body);
+    moveBox(body);
   }
   bs.version = t.version();
 
@@ -745,10 +745,18 @@ void PhysicsWorld::settleMovedByCode() {
   }
 }
 
+// What code moved is awake in the step that follows, and the step boxes every awake object
+// anew: the sync before a step leaves the broadphase to that pass.
+void PhysicsWorld::moveBox(btCollisionObject& o) {
+  if (!syncingForStep_) dynamics_->updateSingleAabb(&o);
+}
+
 void PhysicsWorld::step(float dt) {
   if (dt <= 0) return;
   stepping_ = true;
+  syncingForStep_ = true;
   sync();
+  syncingForStep_ = false;
   settleMovedByCode();
   dynamics_->stepSimulation(dt, 0, dt);
   writeBack();

@@ -127,6 +127,7 @@ class PhysicsWorld {
   void dropResizedContacts();
   void configureBody(BodyState& bs);
   void writeBack();
+  void moveBox(btCollisionObject& o);
   void collectTriggers();
   void deliverTriggers();
   void notify(const Handle<GameObject>& target, const Handle<Collider>& other);
@@ -139,6 +140,7 @@ class PhysicsWorld {
   World& world_;
   int hook_ = 0;
   bool stepping_ = false;
+  bool syncingForStep_ = false;  // boxes of what moved wait for the step's own pass
   bool topologyDirty_ = true;
   bool wakeBodies_ = false;  // something solid came, went or moved: sleeping bodies wake
   int lastSyncFrame_ = -1;
