@@ -102,9 +102,11 @@ void BM_RaycastAllFour(benchmark::State& state) {
 }
 BENCHMARK(BM_RaycastAllFour);
 
-// A field as a level lays it out: ground, mud pools, a leader running circles and `count` small
-// triggers on the layers the game gives them (they meet neither each other nor the ground),
-// wandering by code in spells of going and standing, now and then punched in scale.
+// A field as a level lays it out: ground, mud pools, fences (a trigger box over posts and rails,
+// each a kinematic body of two boxes, one on the ground layer), props (kinematic bodies with a
+// solid and a trigger shape), a leader running circles and `count` small triggers on the layers
+// the game gives them (they meet neither each other nor the ground), wandering by code in spells
+// of going and standing, now and then punched in scale.
 struct Field {
   World w;
   std::vector<Transform*> pigs;
@@ -126,12 +128,54 @@ struct Field {
       c->isTrigger = true;
       c->radius = i % 2 ? 2.4f : 1.2f;
     }
+    for (int i = 0; i < 3; ++i) fence({-6 + 6 * float(i), 0, 4 - 4 * float(i)}, 60 * float(i));
+    for (int i = 0; i < 4; ++i) prop({-3 + 2 * float(i), 0.45f, -5 + 3 * float(i % 2)}, i % 2 == 0);
     leader = &trigger("Leader", 10, 0.75f, Vec3(0));
     constexpr float kGolden = 2.39996323f;
     for (int i = 0; i < count; ++i) {
       const float r = 11 * std::sqrt((float(i) + 0.5f) / float(count));
       pigs.push_back(
           &trigger("Pig", 11, 0.5f, {r * std::cos(float(i) * kGolden), 0, r * std::sin(float(i) * kGolden)}));
+    }
+  }
+  void fence(const Vec3& at, float yaw) {
+    GameObject* f = w.create("Fence");
+    f->transform().setPosition(at);
+    f->transform().setEulerAngles({0, yaw, 0});
+    auto* zone = f->addComponent<BoxCollider>();
+    zone->isTrigger = true;
+    zone->center = Vec3(0, 0.5f, 0);
+    zone->size = Vec3(5, 1, 2);
+    const std::array<std::pair<Vec3, Vec3>, 6> parts = {{{{-2, 0.45f, 0}, {0.25f, 0.9f, 0.25f}},
+                                                         {{-0.67f, 0.45f, 0}, {0.25f, 0.9f, 0.25f}},
+                                                         {{0.67f, 0.45f, 0}, {0.25f, 0.9f, 0.25f}},
+                                                         {{2, 0.45f, 0}, {0.25f, 0.9f, 0.25f}},
+                                                         {{0, 0.68f, 0.06f}, {4.2f, 0.1f, 0.12f}},
+                                                         {{0, 0.32f, 0.06f}, {4.2f, 0.1f, 0.12f}}}};
+    for (const auto& [place, size] : parts) {
+      GameObject* part = w.create("Section", &f->transform());
+      part->transform().setLocalPosition(place);
+      part->addComponent<BoxCollider>()->size = size;
+      part->addComponent<Rigidbody>()->isKinematic = true;
+      GameObject* mesh = w.create("Mesh", &part->transform());
+      mesh->layer = 9;
+      mesh->addComponent<BoxCollider>()->size = size;
+    }
+  }
+  void prop(const Vec3& at, bool round) {
+    GameObject* go = w.create("Prop");
+    go->transform().setPosition(at);
+    go->addComponent<Rigidbody>()->isKinematic = true;
+    if (round) {
+      go->addComponent<SphereCollider>()->radius = 0.45f;
+      auto* zone = go->addComponent<SphereCollider>();
+      zone->isTrigger = true;
+      zone->radius = 0.6f;
+    } else {
+      go->addComponent<BoxCollider>()->size = Vec3(0.9f);
+      auto* zone = go->addComponent<BoxCollider>();
+      zone->isTrigger = true;
+      zone->size = Vec3(1.2f, 1, 1.2f);
     }
   }
   Transform& trigger(const char* name, int layer, float radius, const Vec3& at) {
