@@ -117,11 +117,22 @@ void LayeredBroadphase::getAabb(btBroadphaseProxy* proxy, btVector3& aabbMin, bt
 }
 
 void LayeredBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo, btBroadphaseRayCallback& rayCallback,
-                                const btVector3&, const btVector3&) {
+                                const btVector3& aabbMin, const btVector3& aabbMax) {
   RayVisitor visitor;
   visitor.callback = &rayCallback;
-  for (btDbvt& t : trees_)
-    if (t.m_root) btDbvt::rayTest(t.m_root, rayFrom, rayTo, visitor);
+  const bool swept = !aabbMin.fuzzyZero() || !aabbMax.fuzzyZero();
+  // A swept shape's candidates are the leaves its box meets on the way; the callback tests them.
+  btVector3 lo = rayFrom, hi = rayFrom;
+  lo.setMin(rayTo);
+  hi.setMax(rayTo);
+  const btDbvtVolume sweep = btDbvtVolume::FromMM(lo + aabbMin, hi + aabbMax);
+  for (btDbvt& t : trees_) {
+    if (!t.m_root) continue;
+    if (swept)
+      t.collideTV(t.m_root, sweep, visitor);
+    else
+      btDbvt::rayTest(t.m_root, rayFrom, rayTo, visitor);
+  }
 }
 
 void LayeredBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax,
