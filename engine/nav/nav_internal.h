@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/world.h"
+#include "engine/nav/crowd_density.h"
 #include "engine/nav/nav_mesh_agent.h"
 #include "engine/nav/nav_mesh_surface.h"
 
@@ -74,12 +75,18 @@ class NavWorld {
  private:
   void step(NavMeshSurface& s, float dt);
   void fillParams(const NavMeshAgent& a, dtCrowdAgentParams& p) const;
+  void measureCrowding(const NavMeshSurface& s);
+  void thinForCrowd(const NavMeshAgent& a, dtCrowdAgentParams& p) const;
   void releaseIfEmpty();
 
   World* world_;
   int hook_ = 0;
   std::vector<NavMeshSurface*> surfaces_;
   std::vector<NavMeshAgent*> agents_;
+  // Where the agents of the surface being stepped stand, when there are enough of them to crowd.
+  std::vector<Vec2> spots_;
+  CrowdDensity density_;
+  bool crowdable_ = false;
 };
 
 }  // namespace engine

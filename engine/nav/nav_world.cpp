@@ -16,6 +16,14 @@ std::vector<std::unique_ptr<NavWorld>>& worlds() {
 }
 
 constexpr int kFirstCrowdCapacity = 64;
+// Detour's neighbour search takes the first this many agents it meets in its reach and keeps
+// the nearest few of them.
+constexpr int kSearchItems = 32;
+// In a crowd the reach is cut to hold about this many by the count around the agent.
+constexpr int kCrowdedReachItems = 16;
+constexpr float kReachRadii = 12;                                   // an agent's neighbour reach, in its radii
+constexpr float kCrowdedMinReachRadii = 3;                          // never shorter, however tight the crowd
+constexpr unsigned char kFullAvoidance = 0, kCrowdedAvoidance = 1;  // avoidance profile slots
 // How far from the mesh an agent or a destination may be and still be placed.
 const Vec3 kPlaceExtents(5, 5, 5);
 constexpr unsigned char kPathFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
@@ -49,13 +57,15 @@ bool NavSurfaceData::createCrowd(int capacity) {
     return false;
   }
   crowdCapacity = capacity;
-  // Slot 0: adaptive sampling of middling quality, cheap enough for a few hundred agents.
-  dtObstacleAvoidanceParams p = *crowd->getObstacleAvoidanceParams(0);
+  // Adaptive sampling of middling quality; in a tight crowd one refinement fewer, half the samples.
+  dtObstacleAvoidanceParams p = *crowd->getObstacleAvoidanceParams(kFullAvoidance);
   p.velBias = 0.5f;
   p.adaptiveDivs = 5;
   p.adaptiveRings = 2;
   p.adaptiveDepth = 2;
-  crowd->setObstacleAvoidanceParams(0, &p);
+  crowd->setObstacleAvoidanceParams(kFullAvoidance, &p);
+  p.adaptiveDepth = 1;
+  crowd->setObstacleAvoidanceParams(kCrowdedAvoidance, &p);
   return true;
 }
 
@@ -122,11 +132,11 @@ void NavWorld::fillParams(const NavMeshAgent& a, dtCrowdAgentParams& p) const {
   p.height = std::max(a.height, 0.01f);
   p.maxAcceleration = std::max(a.acceleration, 0.0f);
   p.maxSpeed = std::max(a.speed, 0.0f);
-  p.collisionQueryRange = p.radius * 12;
+  p.collisionQueryRange = p.radius * kReachRadii;
   p.pathOptimizationRange = p.radius * 30;
   p.separationWeight = 2;
   p.updateFlags = kPathFlags;
-  p.obstacleAvoidanceType = 0;
+  p.obstacleAvoidanceType = kFullAvoidance;
   p.queryFilterType = 0;
   p.userData = const_cast<NavMeshAgent*>(&a);
 }
@@ -255,18 +265,42 @@ void NavWorld::update() {
     if (s->usable() && s->data()->crowd) step(*s, dt);
 }
 
-void NavWorld::step(NavMeshSurface& s, float dt) {
-  NavSurfaceData& d = *s.data();
-  dtCrowd& crowd = *d.crowd;
+// Counts who stands where, once the surface holds more agents than the neighbour search looks at.
+void NavWorld::measureCrowding(const NavMeshSurface& s) {
+  spots_.clear();
+  for (const NavMeshAgent* a : agents_)
+    if (a->surface_ == &s) spots_.push_back(Vec2(a->pos_.x, a->pos_.z));
+  crowdable_ = spots_.size() > kSearchItems;
+  if (crowdable_) density_.build(spots_, 1.0f);
+}
 
+// With more agents in its reach than the neighbour search looks at, the search keeps the
+// nearest few of whichever 32 it meets first: a shorter reach reads fewer far ones for less,
+// and avoidance samples the cheaper profile. Anywhere less crowded, and on any surface with no
+// more agents than the search looks at, nothing changes. Agents the game moves search nothing.
+void NavWorld::thinForCrowd(const NavMeshAgent& a, dtCrowdAgentParams& p) const {
+  if (!crowdable_ || !a.steered()) return;
+  const float r = p.collisionQueryRange;
+  const int around = density_.countAround(a.pos_.x - r, a.pos_.z - r, a.pos_.x + r, a.pos_.z + r);
+  if (around <= kSearchItems) return;
+  const float shrink = std::sqrt(static_cast<float>(kCrowdedReachItems) / static_cast<float>(around));
+  p.collisionQueryRange = std::max(p.radius * kCrowdedMinReachRadii, r * shrink);
+  p.obstacleAvoidanceType = kCrowdedAvoidance;
+}
+
+void NavWorld::step(NavMeshSurface& s, float dt) {
+  for (size_t i = 0; i < agents_.size(); ++i)
+    if (agents_[i]->surface_ == &s) syncFromTransform(*agents_[i]);
+  NavSurfaceData& d = *s.data();
+  dtCrowd& crowd = *d.crowd;  // after the teleports above: placing one may have grown the crowd
+  measureCrowding(s);
   for (size_t i = 0; i < agents_.size(); ++i) {
     NavMeshAgent& a = *agents_[i];
-    if (a.surface_ != &s) continue;
-    syncFromTransform(a);
     if (a.surface_ != &s) continue;
     dtCrowdAgent* ag = crowd.getEditableAgent(a.crowdIndex_);
     dtCrowdAgentParams p{};
     fillParams(a, p);
+    thinForCrowd(a, p);
     if (a.steered()) {
       float top = a.isStopped ? 0 : p.maxSpeed;
       if (top > 0 && ag->targetState == DT_CROWDAGENT_TARGET_VALID) {
