@@ -267,6 +267,8 @@ void NavWorld::update() {
 
 // Counts who stands where, once the surface holds more agents than the neighbour search looks at.
 void NavWorld::measureCrowding(const NavMeshSurface& s) {
+  crowdable_ = false;
+  if (agents_.size() <= kSearchItems) return;
   spots_.clear();
   for (const NavMeshAgent* a : agents_)
     if (a->surface_ == &s) spots_.push_back(Vec2(a->pos_.x, a->pos_.z));
