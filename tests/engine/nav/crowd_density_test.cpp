@@ -38,7 +38,7 @@ TEST(CrowdDensity, CountsEveryPointInABoxAndNoneFartherThanACellOutside) {
   std::vector<Vec2> clump(40, Vec2(3, -2));
   std::vector<Vec2> row = scatter(50, Vec2(-10, 5), Vec2(10, 5), 3);
   const Case cases[] = {
-      {"a field of pigs", scatter(300, Vec2(-11, -11), Vec2(11, 11), 1), 1},
+      {"a packed field", scatter(300, Vec2(-11, -11), Vec2(11, 11), 1), 1},
       {"a spread wider than the grid at that cell", scatter(200, Vec2(-400, -50), Vec2(400, 50), 2), 1},
       {"everyone on one spot", clump, 1},
       {"a row with no depth", row, 0.5f},
