@@ -24,6 +24,8 @@ constexpr int kCrowdedReachItems = 16;
 constexpr float kReachRadii = 12;                                   // an agent's neighbour reach, in its radii
 constexpr float kCrowdedMinReachRadii = 3;                          // never shorter, however tight the crowd
 constexpr unsigned char kFullAvoidance = 0, kCrowdedAvoidance = 1;  // avoidance profile slots
+// The crowd count's cells: a count reads at most this far past an agent's reach.
+constexpr float kCountCell = 1;
 // How far from the mesh an agent or a destination may be and still be placed.
 const Vec3 kPlaceExtents(5, 5, 5);
 constexpr unsigned char kPathFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
@@ -273,7 +275,7 @@ void NavWorld::measureCrowding(const NavMeshSurface& s) {
   for (const NavMeshAgent* a : agents_)
     if (a->surface_ == &s) spots_.push_back(Vec2(a->pos_.x, a->pos_.z));
   crowdable_ = spots_.size() > kSearchItems;
-  if (crowdable_) density_.build(spots_, 1.0f);
+  if (crowdable_) density_.build(spots_, kCountCell);
 }
 
 // With more agents in its reach than the neighbour search looks at, the search keeps the
