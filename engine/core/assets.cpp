@@ -176,6 +176,7 @@ class TemplateBuilder {
       if (n.hasPosition) go->transform_.localPosition_ = n.position;
       if (n.hasRotation) go->transform_.localRotation_ = math::euler(n.euler);
       if (n.hasScale) go->transform_.localScale_ = n.scale;
+      go->transform_.touch();  // a pose read while the nested tree was built is stale now
     } else {
       go = new GameObject(n.name);
       go->layer = n.layer;

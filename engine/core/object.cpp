@@ -140,10 +140,22 @@ Vec3 Transform::localEulerAngles() const { return math::eulerAngles(localRotatio
 void Transform::setLocalEulerAngles(const Vec3& d) { setLocalRotation(math::euler(d)); }
 
 Mat4 Transform::localToWorld() const {
-  Mat4 m = math::trs(localPosition_, localRotation_, localScale_);
-  return parent_ ? parent_->localToWorld() * m : m;
+  const uint64_t v = version();
+  if (v != worldAt_) {
+    const Mat4 m = math::trs(localPosition_, localRotation_, localScale_);
+    world_ = parent_ ? parent_->localToWorld() * m : m;
+    worldAt_ = v;
+  }
+  return world_;
 }
-Mat4 Transform::worldToLocal() const { return glm::inverse(localToWorld()); }
+Mat4 Transform::worldToLocal() const {
+  const uint64_t v = version();
+  if (v != inverseAt_) {
+    worldInverse_ = glm::inverse(localToWorld());
+    inverseAt_ = v;
+  }
+  return worldInverse_;
+}
 
 Vec3 Transform::position() const { return parent_ ? parent_->transformPoint(localPosition_) : localPosition_; }
 Quat Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }

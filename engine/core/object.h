@@ -138,6 +138,13 @@ class Transform {
   Quat localRotation_{1, 0, 0, 0};
   Vec3 localScale_{1};
   uint64_t version_ = 0;
+  // The world matrix and its inverse as of the version() they were made at: poses are read far
+  // more often than they change, and a chain of parents multiplies out once per change.
+  static constexpr uint64_t kNotMade = ~uint64_t{0};
+  mutable Mat4 world_{1};
+  mutable Mat4 worldInverse_{1};
+  mutable uint64_t worldAt_ = kNotMade;
+  mutable uint64_t inverseAt_ = kNotMade;
 };
 
 class GameObject final : public Object {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -479,6 +480,44 @@ TEST_F(WorldTest, TransformVersionsGrowWithAnyChangeUpTheChain) {
   EXPECT_TRUE(changed()) << "a new parent with a smaller count";
   b->transform().setLocalScale(Vec3(2));
   EXPECT_TRUE(changed());
+}
+
+// The world matrix multiplied out from the local poses, with no help from the transforms.
+Mat4 chainMatrix(const Transform& t) {
+  const Mat4 m = math::trs(t.localPosition(), t.localRotation(), t.localScale());
+  return t.parent() ? chainMatrix(*t.parent()) * m : m;
+}
+
+TEST_F(WorldTest, AWorldPoseReadOnceFollowsEveryLaterChangeUpTheChain) {
+  GameObject* a = world.create("A");
+  GameObject* b = world.create("B");
+  GameObject* child = world.create("Child", &a->transform());
+  GameObject* grandchild = world.create("Grandchild", &child->transform());
+  auto& g = grandchild->transform();
+  g.setLocalPosition(Vec3(0, 0, 2));
+  b->transform().setPosition(Vec3(-3, 1, 0));
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"the grandparent moves", [&] { a->transform().setPosition(Vec3(4, 0, 1)); }},
+      {"the parent turns", [&] { child->transform().setLocalEulerAngles(Vec3(0, 45, 0)); }},
+      {"the grandparent grows", [&] { a->transform().setLocalScale(Vec3(2)); }},
+      {"the object moves in the world", [&] { g.setPosition(Vec3(1, 2, 3)); }},
+      {"the parent goes under another", [&] { child->transform().setParent(&b->transform(), false); }},
+      {"the object leaves its parent", [&] { g.setParent(nullptr, false); }},
+  };
+  for (const auto& [what, change] : changes) {
+    const Vec3 probe(0.5f, 0, 0);
+    (void)g.position();  // read, so a kept pose exists
+    (void)g.inverseTransformPoint(probe);
+    change();
+    const Mat4 want = chainMatrix(g);
+    const Vec3 there = g.transformPoint(probe);
+    const Vec3 back = g.inverseTransformPoint(Vec3(want * Vec4(probe, 1)));
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_FLOAT_EQ(there[i], Vec3(want * Vec4(probe, 1))[i]) << what;
+      EXPECT_NEAR(back[i], probe[i], 1e-4) << what;
+      EXPECT_FLOAT_EQ(g.position()[i], Vec3(want[3])[i]) << what;
+    }
+  }
 }
 
 // ---- what a world owns ----
