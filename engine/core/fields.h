@@ -65,6 +65,26 @@ struct LoadContext {
 
 class FieldReader;
 
+// A component's fields as one reading of its designer data left them, kept so that later
+// instances of the same template copy the values instead of reading the JSON again.
+// Only values that a reading replaces whole are kept (see FullyRead); a component whose
+// reading does more (references, nested records, its own use of the load context) has
+// `usable` false and is read from its JSON every time.
+struct CompiledFields {
+  struct Field {
+    size_t offset = 0;  // from the start of the component object
+    std::shared_ptr<const void> value;
+    void (*assign)(void* field, const void* value) = nullptr;
+  };
+  std::vector<Field> fields;
+  bool usable = true;
+
+  // Copies the kept values into a component object starting at `object`.
+  void applyTo(void* object) const {
+    for (const Field& f : fields) f.assign(static_cast<char*>(object) + f.offset, f.value.get());
+  }
+};
+
 template <class T>
 concept Reflected = requires(T& t, FieldReader& r) {
   t.reflect(r);
@@ -74,6 +94,11 @@ concept Reflected = requires(T& t, FieldReader& r) {
 std::shared_ptr<void> loadAssetErased(const std::string& path, std::type_index type, LoadContext& ctx,
                                       const std::string& jsonPath);
 Template loadTemplateFor(const std::string& path, LoadContext& ctx, const std::string& jsonPath);
+
+template <class T>
+struct FullyReadKind : std::bool_constant<std::is_arithmetic_v<T> || std::is_enum_v<T>> {};
+template <class T>
+concept FullyRead = FullyReadKind<T>::value && std::is_copy_assignable_v<T>;
 
 class FieldReader {
  public:
@@ -94,6 +119,14 @@ class FieldReader {
     // Object references resolve after the tree is built; a dangling one is reported then.
     if constexpr (!requires { field.rawId(); })
       if ((flags & kRequired) && isEmptyRef(field)) ctx_.error(p, "missing required reference");
+    if (compiled_) keep(field);
+  }
+
+  // Also keeps every value read into `out`, for an object of `size` bytes at `object`.
+  void compileInto(CompiledFields& out, const void* object, size_t size) {
+    compiled_ = &out;
+    object_ = static_cast<const char*>(object);
+    objectSize_ = size;
   }
 
   // Reports keys that no field claimed (strict mode only).
@@ -107,7 +140,11 @@ class FieldReader {
     }
   }
 
-  LoadContext& context() { return ctx_; }
+  // A type's own use of the load context is more than a field's value: no compiled copy.
+  LoadContext& context() {
+    if (compiled_) compiled_->usable = false;
+    return ctx_;
+  }
 
   template <class T>
   void read(const Json& j, T& f, const std::string& p);
@@ -134,10 +171,26 @@ class FieldReader {
     else
       return false;
   }
+  template <class T>
+  void keep(const T& field) {
+    const char* at = reinterpret_cast<const char*>(&field);
+    if constexpr (FullyRead<T>) {
+      if (at >= object_ && at + sizeof(T) <= object_ + objectSize_) {
+        compiled_->fields.push_back({static_cast<size_t>(at - object_), std::make_shared<const T>(field),
+                                     [](void* f, const void* v) { *static_cast<T*>(f) = *static_cast<const T*>(v); }});
+        return;
+      }
+    }
+    compiled_->usable = false;
+  }
+
   const Json& obj_;
   LoadContext& ctx_;
   std::string path_;
   std::vector<const char*> seen_;
+  CompiledFields* compiled_ = nullptr;
+  const char* object_ = nullptr;
+  size_t objectSize_ = 0;
 
   template <class U>
   friend struct ReadValue;
@@ -229,7 +282,7 @@ struct ReadValue<SoundRef> {
   static void apply(FieldReader& r, const Json& j, SoundRef& f, const std::string& p) {
     if (!r.expect(j.is_string(), p, "a sound file under assets/")) return;
     f.name = j.get<std::string>();
-    if (!f.name.empty() && !assetFileExists(f.name)) r.context().error(p, "no sound file " + f.name);
+    if (!f.name.empty() && !assetFileExists(f.name)) r.ctx_.error(p, "no sound file " + f.name);
   }
 };
 
@@ -245,7 +298,7 @@ struct ReadValue<E> {
         }
     std::string names;
     for (auto& [n, v] : enumNames(E{})) names += (names.empty() ? "" : ", ") + std::string(n);
-    r.context().error(p, "expected one of: " + names);
+    r.ctx_.error(p, "expected one of: " + names);
   }
 };
 
@@ -308,14 +361,14 @@ template <class T>
 struct ReadValue<std::shared_ptr<T>> {
   static void apply(FieldReader& r, const Json& j, std::shared_ptr<T>& f, const std::string& p) {
     if (!r.expect(j.is_string(), p, "an asset path")) return;
-    f = std::static_pointer_cast<T>(loadAssetErased(j.get<std::string>(), typeid(T), r.context(), p));
+    f = std::static_pointer_cast<T>(loadAssetErased(j.get<std::string>(), typeid(T), r.ctx_, p));
   }
 };
 template <>
 struct ReadValue<Template> {
   static void apply(FieldReader& r, const Json& j, Template& f, const std::string& p) {
     if (!r.expect(j.is_string(), p, "a template path")) return;
-    f = loadTemplateFor(j.get<std::string>(), r.context(), p);
+    f = loadTemplateFor(j.get<std::string>(), r.ctx_, p);
   }
 };
 
@@ -355,6 +408,34 @@ struct ReadValue<Handle<T>> {
     });
   }
 };
+
+// The kinds whose reading replaces the whole value, independent of what the field held.
+template <>
+struct FullyReadKind<std::string> : std::true_type {};
+template <>
+struct FullyReadKind<Vec2> : std::true_type {};
+template <>
+struct FullyReadKind<Vec3> : std::true_type {};
+template <>
+struct FullyReadKind<Vec4> : std::true_type {};
+template <>
+struct FullyReadKind<Color> : std::true_type {};
+template <>
+struct FullyReadKind<Quat> : std::true_type {};
+template <>
+struct FullyReadKind<TextureRef> : std::true_type {};
+template <>
+struct FullyReadKind<SpriteRef> : std::true_type {};
+template <>
+struct FullyReadKind<SoundRef> : std::true_type {};
+template <class T>
+struct FullyReadKind<std::shared_ptr<T>> : std::true_type {};  // assets and templates, shared
+template <class T>
+struct FullyReadKind<std::vector<T>> : FullyReadKind<T> {};
+template <class T, size_t N>
+struct FullyReadKind<std::array<T, N>> : FullyReadKind<T> {};
+template <class T>
+struct FullyReadKind<std::optional<T>> : FullyReadKind<T> {};
 
 // Writes fields in declared order (save files).
 class JsonWriter {
