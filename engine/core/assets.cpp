@@ -272,15 +272,13 @@ class TemplateBuilder {
 
  private:
   // Copies the component's compiled fields when it has them; otherwise reads its JSON,
-  // and keeps what a clean reading gives for the instances that follow.
+  // and keeps what a clean reading gives for the instances that follow. Compiled fields
+  // that name an asset gone since (the cache was cleared) are read and kept afresh.
   static void readFields(const TemplateNode::ComponentData& cd, Component& c, LoadContext& ctx) {
     void* object = dynamic_cast<void*>(&c);
-    if (cd.compiled && cd.compiled->usable) {
-      cd.compiled->applyTo(object);
-      return;
-    }
+    if (cd.compiled && cd.compiled->usable && cd.compiled->applyTo(object)) return;
     const size_t faults = ctx.errors.size(), fixups = ctx.fixups.size();
-    auto compiled = cd.compiled ? nullptr : std::make_shared<CompiledFields>();
+    auto compiled = cd.compiled && !cd.compiled->usable ? nullptr : std::make_shared<CompiledFields>();
     FieldReader r(cd.fields, ctx, cd.path);
     if (compiled) r.compileInto(*compiled, object, cd.type->size);
     cd.type->read(c, r);

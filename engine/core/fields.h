@@ -65,6 +65,82 @@ struct LoadContext {
 
 class FieldReader;
 
+// How a kept field value is held for later instances: as a copy, except that assets and
+// templates are only observed. They belong to the asset cache, and an asset may name a
+// template whose components name that asset back; a kept shared owner would close that
+// ring and keep both alive past the cache. `give` answers false once an observed one is gone.
+template <class T>
+struct NamesAssets : std::false_type {};
+template <class U>
+struct NamesAssets<std::shared_ptr<U>> : std::true_type {};
+template <class U>
+struct NamesAssets<std::vector<U>> : NamesAssets<U> {};
+template <class U, size_t N>
+struct NamesAssets<std::array<U, N>> : NamesAssets<U> {};
+template <class U>
+struct NamesAssets<std::optional<U>> : NamesAssets<U> {};
+
+template <class T>
+struct Kept {
+  T value;
+  explicit Kept(const T& v) : value(v) {}
+  bool give(T& out) const {
+    out = value;
+    return true;
+  }
+};
+template <class U>
+struct Kept<std::shared_ptr<U>> {
+  std::weak_ptr<U> value;
+  bool named;  // an empty reference stays empty; a named one that expired is gone
+  explicit Kept(const std::shared_ptr<U>& v) : value(v), named(v != nullptr) {}
+  bool give(std::shared_ptr<U>& out) const {
+    out = value.lock();
+    return out || !named;
+  }
+};
+template <class U>
+requires NamesAssets<U>::value struct Kept<std::vector<U>> {
+  std::vector<Kept<U>> items;
+  explicit Kept(const std::vector<U>& v) {
+    items.reserve(v.size());
+    for (const U& e : v) items.emplace_back(e);
+  }
+  bool give(std::vector<U>& out) const {
+    out.resize(items.size());
+    for (size_t i = 0; i < items.size(); ++i)
+      if (!items[i].give(out[i])) return false;
+    return true;
+  }
+};
+template <class U, size_t N>
+requires NamesAssets<U>::value struct Kept<std::array<U, N>> {
+  std::vector<Kept<U>> items;
+  explicit Kept(const std::array<U, N>& v) {
+    for (const U& e : v) items.emplace_back(e);
+  }
+  bool give(std::array<U, N>& out) const {
+    for (size_t i = 0; i < N; ++i)
+      if (!items[i].give(out[i])) return false;
+    return true;
+  }
+};
+template <class U>
+requires NamesAssets<U>::value struct Kept<std::optional<U>> {
+  std::optional<Kept<U>> item;
+  explicit Kept(const std::optional<U>& v) {
+    if (v) item.emplace(*v);
+  }
+  bool give(std::optional<U>& out) const {
+    if (!item) {
+      out.reset();
+      return true;
+    }
+    out.emplace();
+    return item->give(*out);
+  }
+};
+
 // A component's fields as one reading of its designer data left them, kept so that later
 // instances of the same template copy the values instead of reading the JSON again.
 // Only values that a reading replaces whole are kept (see FullyRead); a component whose
@@ -72,16 +148,19 @@ class FieldReader;
 // `usable` false and is read from its JSON every time.
 struct CompiledFields {
   struct Field {
-    size_t offset = 0;  // from the start of the component object
-    std::shared_ptr<const void> value;
-    void (*assign)(void* field, const void* value) = nullptr;
+    size_t offset = 0;                  // from the start of the component object
+    std::shared_ptr<const void> value;  // a Kept<T> of the field's type
+    bool (*assign)(void* field, const void* value) = nullptr;
   };
   std::vector<Field> fields;
   bool usable = true;
 
-  // Copies the kept values into a component object starting at `object`.
-  void applyTo(void* object) const {
-    for (const Field& f : fields) f.assign(static_cast<char*>(object) + f.offset, f.value.get());
+  // Copies the kept values into a component object starting at `object`; false when an
+  // asset they name is gone (the cache was cleared), and the component must be read again.
+  bool applyTo(void* object) const {
+    for (const Field& f : fields)
+      if (!f.assign(static_cast<char*>(object) + f.offset, f.value.get())) return false;
+    return true;
   }
 };
 
@@ -176,8 +255,9 @@ class FieldReader {
     const char* at = reinterpret_cast<const char*>(&field);
     if constexpr (FullyRead<T>) {
       if (at >= object_ && at + sizeof(T) <= object_ + objectSize_) {
-        compiled_->fields.push_back({static_cast<size_t>(at - object_), std::make_shared<const T>(field),
-                                     [](void* f, const void* v) { *static_cast<T*>(f) = *static_cast<const T*>(v); }});
+        compiled_->fields.push_back(
+            {static_cast<size_t>(at - object_), std::make_shared<const Kept<T>>(field),
+             [](void* f, const void* v) { return static_cast<const Kept<T>*>(v)->give(*static_cast<T*>(f)); }});
         return;
       }
     }
@@ -429,7 +509,7 @@ struct FullyReadKind<SpriteRef> : std::true_type {};
 template <>
 struct FullyReadKind<SoundRef> : std::true_type {};
 template <class T>
-struct FullyReadKind<std::shared_ptr<T>> : std::true_type {};  // assets and templates, shared
+struct FullyReadKind<std::shared_ptr<T>> : std::true_type {};  // assets and templates, observed (Kept)
 template <class T>
 struct FullyReadKind<std::vector<T>> : FullyReadKind<T> {};
 template <class T, size_t N>
