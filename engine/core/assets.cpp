@@ -282,7 +282,7 @@ class TemplateBuilder {
     FieldReader r(cd.fields, ctx, cd.path);
     if (compiled) r.compileInto(*compiled, object, cd.type->size);
     cd.type->read(c, r);
-    r.finish({"enabled"});
+    if (!cd.compiled) r.finish({"enabled"});  // else a clean reading of this same data has passed it
     if (!compiled || ctx.errors.size() != faults) return;
     compiled->usable = compiled->usable && ctx.fixups.size() == fixups;
     cd.compiled = std::move(compiled);
