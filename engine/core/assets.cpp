@@ -63,7 +63,9 @@ void parseComponents(const Json& list, TemplateNode& n, const std::string& path,
     }
     Json fields = c;
     fields.erase("type");
-    n.components.push_back({type, std::move(fields), cp});
+    std::optional<bool> enabled;
+    if (auto it = fields.find("enabled"); it != fields.end() && it->is_boolean()) enabled = it->get<bool>();
+    n.components.push_back({type, std::move(fields), cp, enabled, nullptr});
   }
 }
 
@@ -151,7 +153,8 @@ void parseNode(const Json& j, TemplateNode& n, const std::string& file, const st
 
 class TemplateBuilder {
  public:
-  TemplateBuilder() = default;
+  // `checking`: the tree's calls by name and rules are checked once it is built.
+  explicit TemplateBuilder(bool checking) : checking_(checking) {}
 
   LoadContext& newContext(const std::string& file) {
     contexts_.push_back(std::make_unique<LoadContext>());
@@ -190,7 +193,7 @@ class TemplateBuilder {
         parent->transform_.children_.push_back(&go->transform_);
       }
     }
-    check_.setPathOf(go, nestDepth_ == 0 ? n.path : entryPath_);
+    if (checking_) check_.setPathOf(go, nestDepth_ == 0 ? n.path : entryPath_);
     if (!ctx.root) ctx.root = go;
     if (!n.id.empty()) ctx.ids[n.id] = go;
     for (auto& cd : n.components) {
@@ -203,10 +206,9 @@ class TemplateBuilder {
         c = made.get();
         go->components_.push_back(std::move(made));
       }
-      FieldReader r(cd.fields, ctx, cd.path);
-      cd.type->read(*c, r);
-      r.finish({"enabled"});
-      if (auto it = cd.fields.find("enabled"); it != cd.fields.end() && it->is_boolean()) c->enabled_ = it->get<bool>();
+      readFields(cd, *c, ctx);
+      if (cd.enabled) c->enabled_ = *cd.enabled;
+      if (!checking_) continue;
       // An override's entry replaces the nested one's.
       auto [at, fresh] = entryIndex_.try_emplace(c, entries_.size());
       if (fresh) entries_.push_back({c, {}});
@@ -216,13 +218,12 @@ class TemplateBuilder {
     return go;
   }
 
-  // Resolves references, then (when asked) checks the calls by name of every
+  // Resolves references, then (when checking) checks the calls by name of every
   // component and the rules that cover `ruleFile`; returns every error found.
-  std::vector<std::string> finish(bool runChecks, const std::string* ruleFile = nullptr,
-                                  const GameObject* root = nullptr) {
+  std::vector<std::string> finish(const std::string* ruleFile = nullptr, const GameObject* root = nullptr) {
     for (auto& c : contexts_)
       for (auto& f : c->fixups) f();
-    if (runChecks) {
+    if (checking_) {
       for (auto& [c, e] : entries_)
         if (c->type_->check) {
           check_.at(e.ctx, e.path);
@@ -271,6 +272,23 @@ class TemplateBuilder {
   }
 
  private:
+  // Copies the component's compiled fields when it has them; otherwise reads its JSON,
+  // and keeps what a clean reading gives for the instances that follow. Compiled fields
+  // that name an asset gone since (the cache was cleared) are read and kept afresh.
+  static void readFields(const TemplateNode::ComponentData& cd, Component& c, LoadContext& ctx) {
+    void* object = dynamic_cast<void*>(&c);
+    if (cd.compiled && cd.compiled->usable && cd.compiled->applyTo(object)) return;
+    const size_t faults = ctx.errors.size(), fixups = ctx.fixups.size();
+    auto compiled = cd.compiled && !cd.compiled->usable ? nullptr : std::make_shared<CompiledFields>();
+    FieldReader r(cd.fields, ctx, cd.path);
+    if (compiled) r.compileInto(*compiled, object, cd.type->size);
+    cd.type->read(c, r);
+    if (!cd.compiled) r.finish({"enabled"});  // else a clean reading of this same data has passed it
+    if (!compiled || ctx.errors.size() != faults) return;
+    compiled->usable = compiled->usable && ctx.fixups.size() == fixups;
+    cd.compiled = std::move(compiled);
+  }
+
   struct Entry {
     LoadContext* ctx = nullptr;
     std::string path;
@@ -278,6 +296,7 @@ class TemplateBuilder {
   std::vector<std::unique_ptr<LoadContext>> contexts_;
   std::vector<std::pair<Component*, Entry>> entries_;  // in build order, for a stable report
   std::unordered_map<Component*, size_t> entryIndex_;
+  bool checking_;
   TreeCheck check_;
   int nestDepth_ = 0;      // inside how many template instances the builder is
   std::string entryPath_;  // the outermost instance's entry, while inside one
@@ -493,12 +512,12 @@ TemplateAsset::~TemplateAsset() { delete prototype_; }
 
 GameObject* instantiateTemplate(const TemplateAsset& t, Transform* parent, const Vec3* position, const Quat* rotation,
                                 bool inert, LoadContext* check) {
-  TemplateBuilder b;
+  TemplateBuilder b(check || !t.checked);
   LoadContext& ctx = b.newContext(t.file);
   ctx.owner = parent ? &parent->gameObject() : nullptr;
   ctx.ownerUnknown = inert && !parent;  // a prototype or a check of the file alone
   GameObject* go = b.build(t.root, nullptr, ctx);
-  auto errors = b.finish(check || !t.checked, &t.file, go);
+  auto errors = b.finish(&t.file, go);
   if (!errors.empty()) {
     if (check) {
       check->errors.insert(check->errors.end(), errors.begin(), errors.end());
@@ -516,7 +535,7 @@ GameObject* instantiateTemplate(const TemplateAsset& t, Transform* parent, const
 // Builds every object of a scene file in one context, so objects may refer to
 // each other across roots ("RootName/Child" or "#id").
 static std::vector<GameObject*> buildScene(const TemplateAsset& scene, LoadContext* check) {
-  TemplateBuilder b;
+  TemplateBuilder b(check || !scene.checked);
   LoadContext& ctx = b.newContext(scene.file);
   std::vector<GameObject*> made;
   for (auto& n : scene.root.children) {
@@ -525,7 +544,7 @@ static std::vector<GameObject*> buildScene(const TemplateAsset& scene, LoadConte
   }
   ctx.root = nullptr;
   ctx.sceneRoots = made;
-  auto errors = b.finish(check || !scene.checked);
+  auto errors = b.finish();
   if (errors.empty()) {
     scene.checked = true;
     return made;

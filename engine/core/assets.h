@@ -8,6 +8,7 @@
 // instantiation of a template also checks its calls by name (tree_check.h).
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <typeindex>
@@ -28,6 +29,9 @@ struct TemplateNode {
     const ComponentType* type = nullptr;
     Json fields;
     std::string path;  // where it sits in the file, for messages
+    std::optional<bool> enabled;
+    // Its fields as the first clean instantiation read them (see CompiledFields).
+    mutable std::shared_ptr<const CompiledFields> compiled;
   };
   std::string name;
   std::string id;

@@ -65,6 +65,105 @@ struct LoadContext {
 
 class FieldReader;
 
+// How a kept field value is held for later instances: as a copy, except that assets and
+// templates are only observed. They belong to the asset cache, and an asset may name a
+// template whose components name that asset back; a kept shared owner would close that
+// ring and keep both alive past the cache. `give` answers false once an observed one is gone.
+template <class T>
+struct NamesAssets : std::false_type {};
+template <class U>
+struct NamesAssets<std::shared_ptr<U>> : std::true_type {};
+template <class U>
+struct NamesAssets<std::vector<U>> : NamesAssets<U> {};
+template <class U, size_t N>
+struct NamesAssets<std::array<U, N>> : NamesAssets<U> {};
+template <class U>
+struct NamesAssets<std::optional<U>> : NamesAssets<U> {};
+
+template <class T>
+struct Kept {
+  T value;
+  explicit Kept(const T& v) : value(v) {}
+  bool give(T& out) const {
+    out = value;
+    return true;
+  }
+};
+template <class U>
+struct Kept<std::shared_ptr<U>> {
+  std::weak_ptr<U> value;
+  bool named;  // an empty reference stays empty; a named one that expired is gone
+  explicit Kept(const std::shared_ptr<U>& v) : value(v), named(v != nullptr) {}
+  bool give(std::shared_ptr<U>& out) const {
+    out = value.lock();
+    return out || !named;
+  }
+};
+template <class U>
+requires NamesAssets<U>::value struct Kept<std::vector<U>> {
+  std::vector<Kept<U>> items;
+  explicit Kept(const std::vector<U>& v) {
+    items.reserve(v.size());
+    for (const U& e : v) items.emplace_back(e);
+  }
+  bool give(std::vector<U>& out) const {
+    out.resize(items.size());
+    for (size_t i = 0; i < items.size(); ++i)
+      if (!items[i].give(out[i])) return false;
+    return true;
+  }
+};
+template <class U, size_t N>
+requires NamesAssets<U>::value struct Kept<std::array<U, N>> {
+  std::vector<Kept<U>> items;
+  explicit Kept(const std::array<U, N>& v) {
+    for (const U& e : v) items.emplace_back(e);
+  }
+  bool give(std::array<U, N>& out) const {
+    for (size_t i = 0; i < N; ++i)
+      if (!items[i].give(out[i])) return false;
+    return true;
+  }
+};
+template <class U>
+requires NamesAssets<U>::value struct Kept<std::optional<U>> {
+  std::optional<Kept<U>> item;
+  explicit Kept(const std::optional<U>& v) {
+    if (v) item.emplace(*v);
+  }
+  bool give(std::optional<U>& out) const {
+    if (!item) {
+      out.reset();
+      return true;
+    }
+    out.emplace();
+    return item->give(*out);
+  }
+};
+
+// A component's fields as one reading of its designer data left them, kept so that later
+// instances of the same template copy the values instead of reading the JSON again.
+// Only values that a reading replaces whole are kept (see FullyRead); a component whose
+// reading does more (references, nested records, its own use of the load context) has
+// `usable` false and is read from its JSON every time.
+struct CompiledFields {
+  struct Field {
+    size_t offset = 0;                  // from the start of the component object
+    std::shared_ptr<const void> value;  // a Kept<T> of the field's type
+    bool (*assign)(void* field, const void* value) = nullptr;
+  };
+  std::vector<Field> fields;
+  bool usable = true;
+
+  // Copies the kept values into a component object starting at `object`; false when an
+  // asset they name is gone (the cache was cleared), and the component must be read again.
+  bool applyTo(void* object) const {
+    for (const Field& f : fields)
+      if (!f.assign(static_cast<char*>(object) + f.offset, f.value.get())) return false;
+    return true;
+  }
+};
+
 template <class T>
 concept Reflected = requires(T& t, FieldReader& r) {
   t.reflect(r);
@@ -74,6 +173,11 @@ concept Reflected = requires(T& t, FieldReader& r) {
 std::shared_ptr<void> loadAssetErased(const std::string& path, std::type_index type, LoadContext& ctx,
                                       const std::string& jsonPath);
 Template loadTemplateFor(const std::string& path, LoadContext& ctx, const std::string& jsonPath);
+
+template <class T>
+struct FullyReadKind : std::bool_constant<std::is_arithmetic_v<T> || std::is_enum_v<T>> {};
+template <class T>
+concept FullyRead = FullyReadKind<T>::value && std::is_copy_assignable_v<T>;
 
 class FieldReader {
  public:
@@ -94,6 +198,14 @@ class FieldReader {
     // Object references resolve after the tree is built; a dangling one is reported then.
     if constexpr (!requires { field.rawId(); })
       if ((flags & kRequired) && isEmptyRef(field)) ctx_.error(p, "missing required reference");
+    if (compiled_) keep(field);
+  }
+
+  // Also keeps every value read into `out`, for an object of `size` bytes at `object`.
+  void compileInto(CompiledFields& out, const void* object, size_t size) {
+    compiled_ = &out;
+    object_ = static_cast<const char*>(object);
+    objectSize_ = size;
   }
 
   // Reports keys that no field claimed (strict mode only).
@@ -107,7 +219,11 @@ class FieldReader {
     }
   }
 
-  LoadContext& context() { return ctx_; }
+  // A type's own use of the load context is more than a field's value: no compiled copy.
+  LoadContext& context() {
+    if (compiled_) compiled_->usable = false;
+    return ctx_;
+  }
 
   template <class T>
   void read(const Json& j, T& f, const std::string& p);
@@ -134,10 +250,27 @@ class FieldReader {
     else
       return false;
   }
+  template <class T>
+  void keep(const T& field) {
+    const char* at = reinterpret_cast<const char*>(&field);
+    if constexpr (FullyRead<T>) {
+      if (at >= object_ && at + sizeof(T) <= object_ + objectSize_) {
+        compiled_->fields.push_back(
+            {static_cast<size_t>(at - object_), std::make_shared<const Kept<T>>(field),
+             [](void* f, const void* v) { return static_cast<const Kept<T>*>(v)->give(*static_cast<T*>(f)); }});
+        return;
+      }
+    }
+    compiled_->usable = false;
+  }
+
   const Json& obj_;
   LoadContext& ctx_;
   std::string path_;
   std::vector<const char*> seen_;
+  CompiledFields* compiled_ = nullptr;
+  const char* object_ = nullptr;
+  size_t objectSize_ = 0;
 
   template <class U>
   friend struct ReadValue;
@@ -229,7 +362,7 @@ struct ReadValue<SoundRef> {
   static void apply(FieldReader& r, const Json& j, SoundRef& f, const std::string& p) {
     if (!r.expect(j.is_string(), p, "a sound file under assets/")) return;
     f.name = j.get<std::string>();
-    if (!f.name.empty() && !assetFileExists(f.name)) r.context().error(p, "no sound file " + f.name);
+    if (!f.name.empty() && !assetFileExists(f.name)) r.ctx_.error(p, "no sound file " + f.name);
   }
 };
 
@@ -245,7 +378,7 @@ struct ReadValue<E> {
         }
     std::string names;
     for (auto& [n, v] : enumNames(E{})) names += (names.empty() ? "" : ", ") + std::string(n);
-    r.context().error(p, "expected one of: " + names);
+    r.ctx_.error(p, "expected one of: " + names);
   }
 };
 
@@ -308,14 +441,14 @@ template <class T>
 struct ReadValue<std::shared_ptr<T>> {
   static void apply(FieldReader& r, const Json& j, std::shared_ptr<T>& f, const std::string& p) {
     if (!r.expect(j.is_string(), p, "an asset path")) return;
-    f = std::static_pointer_cast<T>(loadAssetErased(j.get<std::string>(), typeid(T), r.context(), p));
+    f = std::static_pointer_cast<T>(loadAssetErased(j.get<std::string>(), typeid(T), r.ctx_, p));
   }
 };
 template <>
 struct ReadValue<Template> {
   static void apply(FieldReader& r, const Json& j, Template& f, const std::string& p) {
     if (!r.expect(j.is_string(), p, "a template path")) return;
-    f = loadTemplateFor(j.get<std::string>(), r.context(), p);
+    f = loadTemplateFor(j.get<std::string>(), r.ctx_, p);
   }
 };
 
@@ -355,6 +488,34 @@ struct ReadValue<Handle<T>> {
     });
   }
 };
+
+// The kinds whose reading replaces the whole value, independent of what the field held.
+template <>
+struct FullyReadKind<std::string> : std::true_type {};
+template <>
+struct FullyReadKind<Vec2> : std::true_type {};
+template <>
+struct FullyReadKind<Vec3> : std::true_type {};
+template <>
+struct FullyReadKind<Vec4> : std::true_type {};
+template <>
+struct FullyReadKind<Color> : std::true_type {};
+template <>
+struct FullyReadKind<Quat> : std::true_type {};
+template <>
+struct FullyReadKind<TextureRef> : std::true_type {};
+template <>
+struct FullyReadKind<SpriteRef> : std::true_type {};
+template <>
+struct FullyReadKind<SoundRef> : std::true_type {};
+template <class T>
+struct FullyReadKind<std::shared_ptr<T>> : std::true_type {};  // assets and templates, observed (Kept)
+template <class T>
+struct FullyReadKind<std::vector<T>> : FullyReadKind<T> {};
+template <class T, size_t N>
+struct FullyReadKind<std::array<T, N>> : FullyReadKind<T> {};
+template <class T>
+struct FullyReadKind<std::optional<T>> : FullyReadKind<T> {};
 
 // Writes fields in declared order (save files).
 class JsonWriter {

@@ -20,6 +20,7 @@ class TreeCheck;
 struct ComponentType {
   std::string name;
   std::type_index cpp{typeid(void)};
+  size_t size = 0;  // sizeof the component class
   std::function<std::unique_ptr<Component>()> create;
   std::function<void(Component&, FieldReader&)> read;
   // Lists the component's fields for tools that show and edit them (see field_list.h).
@@ -81,6 +82,7 @@ bool registerComponent(const char* name, bool drawOnly = false) {
   t.name = name;
   t.drawOnly = drawOnly;
   t.cpp = std::type_index(typeid(T));
+  t.size = sizeof(T);
   t.create = [] { return std::unique_ptr<Component>(new T()); };
   t.read = [](Component& c, FieldReader& r) {
     if constexpr (requires(T & x) { x.reflect(r); }) static_cast<T&>(c).reflect(r);

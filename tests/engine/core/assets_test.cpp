@@ -92,6 +92,29 @@ class TestLook : public Component {
 };
 HW_COMPONENT(TestLook);
 
+// A settings asset that names a template, as the game's settings name its levels.
+struct TestCatalogue {
+  Template shelf;
+  template <class V>
+  void reflect(V& v) {
+    v("shelf", shelf);
+  }
+};
+HW_ASSET(TestCatalogue);
+
+// Names the catalogue that names its template, and templates (its own among them).
+class TestShelf : public Component {
+ public:
+  std::shared_ptr<TestCatalogue> catalogue;
+  std::vector<Template> shelves;
+  template <class V>
+  void reflect(V& v) {
+    v("catalogue", catalogue);
+    v("shelves", shelves);
+  }
+};
+HW_COMPONENT(TestShelf);
+
 // Calls a method by name on a target, as an interface control does.
 class TestCaller : public Component {
  public:
@@ -203,6 +226,42 @@ TEST_F(AssetsTest, LaterInstancesGetTheDataValuesNotTheFirstInstancesChanges) {
     TestPart* pig = again->getComponent<TestLevel>()->firstPig.get();
     EXPECT_FLOAT_EQ(pig->speed, 4);
     EXPECT_EQ(pig->head.get(), &pig->transform().find("Body/Head")->gameObject());
+  }
+}
+
+// An asset and a template that name each other, and a template that names itself: the
+// instances share them, and clearing the cache frees them all.
+TEST_F(AssetsTest, AssetsAndTemplatesThatNameEachOtherGoWithTheCache) {
+  std::weak_ptr<const TemplateAsset> shelf;
+  std::weak_ptr<TestCatalogue> catalogue;
+  {
+    Template t = Assets::loadTemplate("templates/shelf.json");
+    shelf = t;
+    for (int i = 0; i < 2; ++i) {  // the second instance copies what the first read
+      std::unique_ptr<GameObject> go(instantiateTemplate(*t, nullptr, nullptr, nullptr, true));
+      auto* s = go->getComponent<TestShelf>();
+      ASSERT_TRUE(s->catalogue);
+      EXPECT_EQ(s->catalogue->shelf, t);
+      EXPECT_EQ(s->shelves, std::vector<Template>{t});
+      catalogue = s->catalogue;
+    }
+  }
+  Assets::clearCache();
+  EXPECT_TRUE(shelf.expired());
+  EXPECT_TRUE(catalogue.expired());
+}
+
+// A template held past a cache clear gives its later instances the assets loaded since.
+TEST_F(AssetsTest, ATemplateHeldPastACacheClearNamesTheAssetsLoadedSince) {
+  Template looks = Assets::loadTemplate("templates/looks.json");
+  delete instantiateTemplate(*looks, nullptr, nullptr, nullptr, true);
+  Assets::clearCache();
+  for (int i = 0; i < 2; ++i) {
+    std::unique_ptr<GameObject> go(instantiateTemplate(*looks, nullptr, nullptr, nullptr, true));
+    auto* look = go->getComponent<TestLook>();
+    EXPECT_FLOAT_EQ(look->size, 2);
+    ASSERT_TRUE(look->tuning);
+    EXPECT_EQ(look->tuning, Assets::load<TestTuning>("settings/tuning.json"));
   }
 }
 
