@@ -15,6 +15,7 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
+#include "engine/nav/nav_bake_ahead.h"
 #include "engine/platform/platform.h"
 #include "engine/render/ground_decals.h"
 #include "engine/render/renderer.h"
@@ -23,6 +24,7 @@
 #include "game/autoplay/test_player.h"
 #include "game/decor/fps_show.h"
 #include "game/flow/gameplay_manager.h"
+#include "game/flow/levels_ahead.h"
 #include "game/flow/player_saves_data.h"
 #include "game/ui/ui_logic.h"
 #if HOGWASH_DEV_OVERLAY
@@ -265,8 +267,10 @@ int run(const Options& o) {
     world.setScenes(build->scenes);
     world.loadSceneNow(build->startScene);
     // The scenes to come (and the levels and settings they name) are parsed on a worker
-    // while the start scene runs, so the first level's set-up frame parses nothing.
-    engine::Assets::readAhead(build->scenes);
+    // while the start scene runs, so the first level's set-up frame parses nothing; then
+    // the first level's navigation is baked there, so that frame bakes nothing either.
+    if (build->scenes.size() > 1) LevelsAhead::gameplayScene = build->scenes[1];
+    engine::Assets::readAhead(build->scenes, [save = SaveSystem::Path()] { LevelsAhead::BakeFirst(save); });
     UILogic::PrepareSkinIcons();  // the shop's skin pictures, likewise
     // A level or scene whose designer data does not load ends the run with its faults.
     auto badData = [&] {
@@ -320,6 +324,7 @@ int run(const Options& o) {
     }
     drivers.uninstall(world);
     engine::Assets::stopReadAhead();  // a run that ends early does not wait for the whole parse
+    engine::NavBakeAhead::stop();     // nor for more than the bake in hand
     engine::Audio::closeDevice(endedByItself ? kRingOutSeconds : 0);
     engine::sdk::AnalyticsSdk::instance().sendEventsBuffer();  // nothing queued is lost at exit
     SaveSystem::Flush();                                       // nor any save still being written

@@ -17,9 +17,11 @@
 #include "engine/core/random.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
+#include "engine/nav/nav_bake_ahead.h"
 #include "engine/nav/nav_mesh_surface.h"
 #include "game/autoplay/test_player.h"
 #include "game/flow/gameplay_manager.h"
+#include "game/flow/levels_ahead.h"
 #include "game/level/standard_level_logic.h"
 #include "game/ui/ui_logic.h"
 
@@ -57,43 +59,61 @@ void startLevel(engine::World& world, const Session& s) {
 // The level's set-up frame: the gameplay scene loaded (which builds the level) and its
 // first frame, in three cases (the argument):
 // - cold (0): the program's first level: nothing parsed and no navigation mesh built
-//   before, except what the program reads ahead while its launch scene runs (the scenes
-//   of the build list and every file they name, on a worker). The launch scene lasts far
-//   longer than that read, so the clock stops while it runs; its own time is the counter
-//   read_ahead_ms.
+//   before, except what the program does on workers while its launch scene runs: it reads
+//   ahead the scenes of the build list and every file they name, then bakes the first
+//   level's navigation mesh. The launch scene lasts far longer than that, so the clock
+//   stops while it runs; its own time is the counter read_ahead_ms, of which the bake is
+//   bake_ahead_ms.
 // - next (1): a later level as the game plays it: the main list's level after the
-//   heaviest, with every template already read, but its navigation mesh never built.
+//   heaviest, with every template already read, its navigation mesh never built but baked
+//   ahead while the finish screen of the level before shows (the clock stops; the bake's
+//   time is bake_ahead_ms).
 // - retry (2): the heaviest level played again, whose navigation mesh is reused.
 enum class SetUp { cold, next, retry };
 constexpr const char* kNextLevel = "levels/main/level_11.json";  // after kHeaviest in the main list
+
+double msSince(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
 
 void BM_LevelSetUp(benchmark::State& state) {
   Session s;
   const auto kind = static_cast<SetUp>(state.range(0));
   const char* level = kind == SetUp::next ? kNextLevel : kHeaviest;
+  LevelsAhead::gameplayScene = s.build->scenes[1];
   if (kind != SetUp::cold) {  // every template read and instantiated once before
     GameplayManager::debugLevelOverride = engine::Assets::loadTemplate(level);
     engine::World world;
     startLevel(world, s);
   }
-  double readAheadMs = 0;
+  double readAheadMs = 0, bakeAheadMs = 0;
   for (auto _ : state) {
     state.PauseTiming();
     // The last level's saves have landed, as they have during a finish screen's seconds.
     SaveSystem::Flush();
+    if (kind != SetUp::retry) engine::NavMeshSurface::forgetRecentBuilds();
     if (kind == SetUp::cold) {
       GameplayManager::debugLevelOverride = nullptr;
       engine::Assets::clearCache();
       const auto t0 = std::chrono::steady_clock::now();
-      engine::Assets::readAhead(s.build->scenes);
+      // As the program does with --debug-level: the level is the override from the start.
+      GameplayManager::debugLevelOverride = engine::Assets::loadTemplate(level);
+      engine::Assets::readAhead(s.build->scenes, [save = SaveSystem::Path()] { LevelsAhead::BakeFirst(save); });
       UILogic::PrepareSkinIcons();  // as the program does beside the read-ahead (painted once a run)
       engine::Assets::waitForReadAhead();
-      readAheadMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+      const auto t1 = std::chrono::steady_clock::now();
+      engine::NavBakeAhead::wait();
+      bakeAheadMs += msSince(t1);
+      readAheadMs += msSince(t0);
+    } else if (kind == SetUp::next) {
+      const auto t0 = std::chrono::steady_clock::now();
+      LevelsAhead::Bake(*engine::Assets::load<GameplaySettings>("settings/gameplay.json"),
+                        *GameplayManager::playerSavesData);
+      engine::NavBakeAhead::wait();
+      bakeAheadMs += msSince(t0);
     }
-    if (kind != SetUp::retry) engine::NavMeshSurface::forgetRecentBuilds();
     auto world = std::make_unique<engine::World>();
     state.ResumeTiming();
-    if (kind == SetUp::cold) GameplayManager::debugLevelOverride = engine::Assets::loadTemplate(level);
     startLevel(*world, s);
     state.PauseTiming();
     world.reset();
@@ -103,6 +123,9 @@ void BM_LevelSetUp(benchmark::State& state) {
   state.SetLabel(kLabels[state.range(0)]);
   if (kind == SetUp::cold)
     state.counters["read_ahead_ms"] = benchmark::Counter(readAheadMs, benchmark::Counter::kAvgIterations);
+  if (kind != SetUp::retry)
+    state.counters["bake_ahead_ms"] = benchmark::Counter(bakeAheadMs, benchmark::Counter::kAvgIterations);
+  LevelsAhead::gameplayScene.clear();
 }
 BENCHMARK(BM_LevelSetUp)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 

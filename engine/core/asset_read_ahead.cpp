@@ -1,9 +1,11 @@
 // Reading ahead: a worker thread parses the files a program is about to need while the
 // current scene runs. First it parses every file the given ones lead to (the parse runs
 // outside the cache's lock, so the main thread waits for nothing but a map insert), then
-// loads them by kind from the leaves up, so that each load under the lock is short.
+// loads them by kind from the leaves up, so that each load under the lock is short; then
+// runs what the caller asked to follow (work that needs those files, still off the frame).
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <set>
 #include <thread>
 
@@ -16,9 +18,12 @@ namespace {
 class ReadAhead {
  public:
   ~ReadAhead() { stop(); }
-  void start(std::vector<std::string> files) {
+  void start(std::vector<std::string> files, std::function<void()> then) {
     stop();
-    worker_ = std::thread([this, files = std::move(files)] { run(files); });
+    worker_ = std::thread([this, files = std::move(files), then = std::move(then)] {
+      run(files);
+      if (then && !stopping_) then();
+    });
   }
   void wait() {
     if (worker_.joinable()) worker_.join();
@@ -96,7 +101,9 @@ ReadAhead& readAhead() {
 
 }  // namespace
 
-void Assets::readAhead(std::vector<std::string> files) { engine::readAhead().start(std::move(files)); }
+void Assets::readAhead(std::vector<std::string> files, std::function<void()> then) {
+  engine::readAhead().start(std::move(files), std::move(then));
+}
 void Assets::waitForReadAhead() { engine::readAhead().wait(); }
 void Assets::stopReadAhead() { engine::readAhead().stop(); }
 

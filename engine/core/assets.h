@@ -6,6 +6,7 @@
 // the field values its first instance read (CompiledFields) instead of reading the JSON.
 // Every fault names its file and the JSON pointer inside it; the first
 // instantiation of a template also checks its calls by name (tree_check.h).
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -97,7 +98,8 @@ class Assets {
   // each by what it declares (a settings asset or a template), so that the scenes to come
   // find them parsed. Returns at once; the main thread's loads share the cache meanwhile.
   // A file the worker cannot load is left alone: its first real load reports the fault.
-  static void readAhead(std::vector<std::string> files);
+  // `then`, when given, runs on the worker once every file is loaded (not when stopped).
+  static void readAhead(std::vector<std::string> files, std::function<void()> then = {});
   static void waitForReadAhead();  // until the worker is done
   static void stopReadAhead();     // ends it after the file it is on
   static std::string joinErrors(const std::vector<std::string>& errors);

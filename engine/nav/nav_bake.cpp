@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "engine/core/log.h"
@@ -16,7 +18,9 @@ namespace engine {
 namespace {
 
 constexpr unsigned short kWalkFlag = 1;
-constexpr size_t kRecentBakes = 4;  // a level played again, or a few levels in turn
+// A level played again, a few levels in turn, and the levels baked ahead (every bonus
+// level may be next).
+constexpr size_t kRecentBakes = 8;
 
 struct RcFree {
   void operator()(rcHeightfield* p) const { rcFreeHeightField(p); }
@@ -60,13 +64,44 @@ std::vector<uint32_t> keyOf(const NavBakeInput& in) {
   return key;
 }
 
+// One input's bake: running until done, then its result. A failed bake leaves the list.
 struct Bake {
   std::vector<uint32_t> key;
   NavBakeResult result;
+  bool done = false;
+  bool failed = false;
 };
-std::vector<Bake>& recent() {
-  static std::vector<Bake> bakes;  // most recent first
+
+struct RecentBakes {
+  std::mutex lock;
+  std::condition_variable settled;          // a bake is done or failed
+  std::vector<std::shared_ptr<Bake>> list;  // most recent first, running ones included
+  NavBakeCounts counts;
+};
+RecentBakes& recent() {
+  static RecentBakes& bakes = *new RecentBakes;  // never freed: a worker may bake into it at exit
   return bakes;
+}
+
+// Convex hull of points in the xz plane (monotone chain), as x, y, z triples.
+int hullXZ(Vec3* pts, int n, float* out) {
+  std::sort(pts, pts + n, [](const Vec3& a, const Vec3& b) { return a.x < b.x || (a.x == b.x && a.z < b.z); });
+  auto cross = [](const Vec3& o, const Vec3& a, const Vec3& b) {
+    return (a.x - o.x) * (b.z - o.z) - (a.z - o.z) * (b.x - o.x);
+  };
+  Vec3 h[16];
+  int k = 0;
+  for (int i = 0; i < n; ++i) {
+    while (k >= 2 && cross(h[k - 2], h[k - 1], pts[i]) <= 0) --k;
+    h[k++] = pts[i];
+  }
+  for (int i = n - 2, lo = k + 1; i >= 0; --i) {
+    while (k >= lo && cross(h[k - 2], h[k - 1], pts[i]) <= 0) --k;
+    h[k++] = pts[i];
+  }
+  --k;  // the last point repeats the first
+  for (int i = 0; i < k; ++i) out[i * 3] = h[i].x, out[i * 3 + 1] = h[i].y, out[i * 3 + 2] = h[i].z;
+  return k;
 }
 
 rcConfig configFor(const NavBakeSettings& s, const NavTriangles& g) {
@@ -143,7 +178,7 @@ bool everyPolygonLevel(const rcPolyMesh& m, const rcCompactHeightfield& chf) {
   return true;
 }
 
-NavBakeResult bakeInFull(const NavBakeInput& in) {
+NavBakeResult bakeInFull(const NavBakeInput& in, bool quiet) {
   const NavBakeSettings& s = in.settings;
   rcConfig cfg = configFor(s, *in.geometry);
   // A grid beyond this many cells is a fault in the geometry's data, not a level.
@@ -151,8 +186,9 @@ NavBakeResult bakeInFull(const NavBakeInput& in) {
   const double cellsX = (double(cfg.bmax[0]) - cfg.bmin[0]) / cfg.cs,
                cellsZ = (double(cfg.bmax[2]) - cfg.bmin[2]) / cfg.cs;
   if (!std::isfinite(cellsX * cellsZ) || cellsX * cellsZ > kMaxCells) {
-    Log::warning("navigation mesh not built: its geometry spans " + std::to_string(cellsX) + " x " +
-                 std::to_string(cellsZ) + " cells, more than a level can hold");
+    if (!quiet)
+      Log::warning("navigation mesh not built: its geometry spans " + std::to_string(cellsX) + " x " +
+                   std::to_string(cellsZ) + " cells, more than a level can hold");
     return {};
   }
   rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
@@ -209,24 +245,107 @@ NavBakeResult bakeInFull(const NavBakeInput& in) {
   return out;
 }
 
-}  // namespace
-
-NavBakeResult bakeNavMesh(const NavBakeInput& in) {
-  if (!in.geometry || in.geometry->indices.empty()) return {};
+// The input's bake, found in the cache (waiting while it runs) or run here and kept.
+// Copies the result out only when asked, under the lock.
+NavBakeResult bake(const NavBakeInput& in, bool quiet, bool wantResult) {
   std::vector<uint32_t> key = keyOf(in);
-  auto& bakes = recent();
-  for (size_t i = 0; i < bakes.size(); ++i)
-    if (bakes[i].key == key) {
-      std::rotate(bakes.begin(), bakes.begin() + static_cast<long>(i), bakes.begin() + static_cast<long>(i) + 1);
-      return bakes.front().result;
+  RecentBakes& c = recent();
+  std::unique_lock held(c.lock);
+  if (wantResult) ++c.counts.asked;
+  for (;;) {
+    auto it = std::find_if(c.list.begin(), c.list.end(), [&](const auto& b) { return b->key == key; });
+    if (it == c.list.end()) break;
+    std::shared_ptr<Bake> b = *it;
+    if (b->done) {
+      std::rotate(c.list.begin(), it, it + 1);
+      return wantResult ? b->result : NavBakeResult{};
     }
-  NavBakeResult out = bakeInFull(in);
-  if (out.data.empty()) return out;  // a failed bake runs again next time, and says so again
-  if (bakes.size() == kRecentBakes) bakes.pop_back();
-  bakes.insert(bakes.begin(), {std::move(key), out});
+    if (wantResult) ++c.counts.waited;
+    c.settled.wait(held, [&] { return b->done || b->failed; });  // then found done, or gone
+  }
+  auto mine = std::make_shared<Bake>();
+  mine->key = std::move(key);
+  c.list.insert(c.list.begin(), mine);
+  if (wantResult) ++c.counts.run;
+  ++c.counts.running;
+  held.unlock();
+  NavBakeResult out = bakeInFull(in, quiet);
+  held.lock();
+  --c.counts.running;
+  auto at = std::find(c.list.begin(), c.list.end(), mine);  // gone when the cache was emptied meanwhile
+  if (out.data.empty()) {
+    mine->failed = true;  // a failed bake runs again next time, and says so again
+    if (at != c.list.end()) c.list.erase(at);
+  } else {
+    if (wantResult)
+      mine->result = out;
+    else
+      mine->result = std::move(out);
+    mine->done = true;
+    for (size_t i = c.list.size(); i-- > kRecentBakes;)
+      if (c.list[i]->done) c.list.erase(c.list.begin() + static_cast<long>(i));
+  }
+  c.settled.notify_all();
+  if (!wantResult) return {};
   return out;
 }
 
-void forgetNavBakes() { recent().clear(); }
+}  // namespace
+
+NavBakeSettings bakeSettingsOf(const NavSurfaceFields& s) {
+  return {s.agentRadius, s.agentHeight, s.maxSlope, s.stepHeight, s.cellSize, s.cellHeight, s.minRegionArea};
+}
+
+bool carveOf(const NavObstacleFields& o, const Mat4& m, const Vec3& lossyScale, float agentHeight, NavCarve& out) {
+  if (o.shape == NavObstacleShape::Box) {
+    Vec3 corners[8];
+    float lo = 1e30f, hi = -1e30f;
+    for (int i = 0; i < 8; ++i) {
+      const Vec3 local = o.center + 0.5f * o.size * Vec3(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1);
+      corners[i] = Vec3(m * Vec4(local, 1));
+      lo = std::min(lo, corners[i].y);
+      hi = std::max(hi, corners[i].y);
+    }
+    float poly[3 * 16];
+    const int n = hullXZ(corners, 8, poly);
+    if (n < 3) return false;
+    out.cylinder = false;
+    out.hull.assign(poly, poly + 3 * n);
+    out.lo = lo - agentHeight;  // the marked band reaches down by an agent height
+    out.hi = hi;
+    return true;
+  }
+  const Vec3 c = Vec3(m * Vec4(o.center, 1));
+  const Vec3 s = glm::abs(lossyScale);
+  const float r = o.radius * std::max(s.x, s.z), h = o.height * s.y;
+  out.cylinder = true;
+  out.base[0] = c.x;
+  out.base[1] = c.y - h * 0.5f - agentHeight;
+  out.base[2] = c.z;
+  out.radius = r;
+  out.height = h + agentHeight;
+  return true;
+}
+
+NavBakeResult bakeNavMesh(const NavBakeInput& in) {
+  if (!in.geometry || in.geometry->indices.empty()) return {};
+  return bake(in, false, true);
+}
+
+void bakeNavMeshAhead(const NavBakeInput& in) {
+  if (in.geometry && !in.geometry->indices.empty()) bake(in, true, false);
+}
+
+NavBakeCounts navBakeCounts() {
+  RecentBakes& c = recent();
+  std::lock_guard held(c.lock);
+  return c.counts;
+}
+
+void forgetNavBakes() {
+  RecentBakes& c = recent();
+  std::lock_guard held(c.lock);
+  c.list.clear();  // a bake still running settles its waiters and stays out of the list
+}
 
 }  // namespace engine

@@ -88,8 +88,7 @@ void NavTriangles::addPlane(const Mat4& toWorld, const Vec3& center, const Vec2&
   addTriangles(v, 4, t, 6, toWorld);
 }
 
-void NavGeometry::appendTo(NavTriangles& out) const {
-  const Mat4 m = transform().localToWorld();
+void NavShapeFields::appendTo(NavTriangles& out, const Mat4& m) const {
   switch (shape) {
     case NavShape::Box:
       out.addBox(m, center, size);

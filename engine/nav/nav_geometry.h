@@ -38,8 +38,9 @@ constexpr auto enumNames(NavShape) {
                     std::pair{"Plane", NavShape::Plane}, std::pair{"Mesh", NavShape::Mesh}};
 }
 
-class NavGeometry : public Component {
- public:
+// A shape's fields and its triangles, apart from any object: a surface reads them off
+// a NavGeometry, and a bake made ahead reads them straight from a template's data.
+struct NavShapeFields {
   NavShape shape = NavShape::Box;
   Vec3 center{0};
   Vec3 size{1};         // box: full extents; plane: x and z
@@ -61,6 +62,16 @@ class NavGeometry : public Component {
     v("vertices", vertices);
     v("indices", indices);
   }
+  // Adds the shape, placed in the world by toWorld.
+  void appendTo(NavTriangles& out, const Mat4& toWorld) const;
+};
+
+class NavGeometry : public Component, public NavShapeFields {
+ public:
+  template <class V>
+  void reflect(V& v) {
+    NavShapeFields::reflect(v);
+  }
 
   void setTriangles(std::vector<Vec3> verts, std::vector<int> tris) {
     shape = NavShape::Mesh;
@@ -68,7 +79,7 @@ class NavGeometry : public Component {
     indices = std::move(tris);
   }
   // Adds this shape in world space.
-  void appendTo(NavTriangles& out) const;
+  void appendTo(NavTriangles& out) const { NavShapeFields::appendTo(out, transform().localToWorld()); }
 };
 
 }  // namespace engine

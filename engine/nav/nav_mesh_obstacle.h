@@ -13,8 +13,8 @@ constexpr auto enumNames(NavObstacleShape) {
   return std::array{std::pair{"Box", NavObstacleShape::Box}, std::pair{"Cylinder", NavObstacleShape::Cylinder}};
 }
 
-class NavMeshObstacle : public Component {
- public:
+// An obstacle's fields, apart from any object (a bake made ahead reads them from data).
+struct NavObstacleFields {
   NavObstacleShape shape = NavObstacleShape::Box;
   Vec3 center{0};
   Vec3 size{1};         // box: full extents
@@ -30,6 +30,14 @@ class NavMeshObstacle : public Component {
     v("radius", radius);
     v("height", height);
     v("carve", carve);
+  }
+};
+
+class NavMeshObstacle : public Component, public NavObstacleFields {
+ public:
+  template <class V>
+  void reflect(V& v) {
+    NavObstacleFields::reflect(v);
   }
 
   // Counts from the moment its object is active, even before its own Awake: a surface

@@ -21,63 +21,6 @@ namespace {
 
 constexpr unsigned short kWalkFlag = 1;
 
-// Convex hull of points in the xz plane (monotone chain), as x, y, z triples.
-int hullXZ(Vec3* pts, int n, float* out) {
-  std::sort(pts, pts + n, [](const Vec3& a, const Vec3& b) { return a.x < b.x || (a.x == b.x && a.z < b.z); });
-  auto cross = [](const Vec3& o, const Vec3& a, const Vec3& b) {
-    return (a.x - o.x) * (b.z - o.z) - (a.z - o.z) * (b.x - o.x);
-  };
-  Vec3 h[16];
-  int k = 0;
-  for (int i = 0; i < n; ++i) {
-    while (k >= 2 && cross(h[k - 2], h[k - 1], pts[i]) <= 0) --k;
-    h[k++] = pts[i];
-  }
-  for (int i = n - 2, lo = k + 1; i >= 0; --i) {
-    while (k >= lo && cross(h[k - 2], h[k - 1], pts[i]) <= 0) --k;
-    h[k++] = pts[i];
-  }
-  --k;  // the last point repeats the first
-  for (int i = 0; i < k; ++i) out[i * 3] = h[i].x, out[i * 3 + 1] = h[i].y, out[i * 3 + 2] = h[i].z;
-  return k;
-}
-
-// The obstacle's footprint, to be marked unwalkable. Anything less than an agent
-// height above the floor blocks, so the marked band reaches down by agentHeight.
-// False for a box seen edge-on (no area to mark).
-bool carveOf(const NavMeshObstacle& o, float agentHeight, NavCarve& out) {
-  const Transform& t = o.transform();
-  if (o.shape == NavObstacleShape::Box) {
-    const Mat4 m = t.localToWorld();
-    Vec3 corners[8];
-    float lo = 1e30f, hi = -1e30f;
-    for (int i = 0; i < 8; ++i) {
-      const Vec3 local = o.center + 0.5f * o.size * Vec3(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1);
-      corners[i] = Vec3(m * Vec4(local, 1));
-      lo = std::min(lo, corners[i].y);
-      hi = std::max(hi, corners[i].y);
-    }
-    float poly[3 * 16];
-    const int n = hullXZ(corners, 8, poly);
-    if (n < 3) return false;
-    out.cylinder = false;
-    out.hull.assign(poly, poly + 3 * n);
-    out.lo = lo - agentHeight;
-    out.hi = hi;
-    return true;
-  }
-  const Vec3 c = t.transformPoint(o.center);
-  const Vec3 s = glm::abs(t.lossyScale());
-  const float r = o.radius * std::max(s.x, s.z), h = o.height * s.y;
-  out.cylinder = true;
-  out.base[0] = c.x;
-  out.base[1] = c.y - h * 0.5f - agentHeight;
-  out.base[2] = c.z;
-  out.radius = r;
-  out.height = h + agentHeight;
-  return true;
-}
-
 template <class T>
 void forEachInWorld(World& w, auto&& fn) {
   for (GameObject* root : w.roots())
@@ -126,6 +69,12 @@ bool NavMeshSurface::hasMesh() const { return data_ && data_->mesh; }
 bool NavMeshSurface::usable() const { return hasMesh() && enabled() && gameObject().activeInHierarchy(); }
 int NavMeshSurface::polygonCount() const { return data_ ? data_->polyCount : 0; }
 
+std::vector<unsigned char> NavMeshSurface::meshData() const {
+  const dtMeshTile* tile = hasMesh() ? static_cast<const dtNavMesh*>(data_->mesh)->getTile(0) : nullptr;
+  if (!tile || !tile->data) return {};
+  return {tile->data, tile->data + tile->dataSize};
+}
+
 void NavMeshSurface::addTriangles(const std::vector<Vec3>& verts, const std::vector<int>& tris) {
   extra_.addTriangles(verts, tris);
 }
@@ -164,10 +113,11 @@ bool NavMeshSurface::build() {
 
   NavBakeInput in;
   in.geometry = &geo;
-  in.settings = {agentRadius, agentHeight, maxSlope, stepHeight, cellSize, cellHeight, minRegionArea};
+  in.settings = bakeSettingsOf(*this);
   forEachInWorld<NavMeshObstacle>(world_->world(), [&](const NavMeshObstacle& o) {
     NavCarve c;
-    if (o.carves() && carveOf(o, agentHeight, c)) in.carves.push_back(std::move(c));
+    const Transform& t = o.transform();
+    if (o.carves() && carveOf(o, t.localToWorld(), t.lossyScale(), agentHeight, c)) in.carves.push_back(std::move(c));
   });
   NavBakeResult baked = bakeNavMesh(in);
   if (baked.data.empty()) return finish(false);

@@ -15,11 +15,8 @@ namespace engine {
 struct NavSurfaceData;  // the built mesh, its query object and crowd (private)
 class NavWorld;
 
-class NavMeshSurface : public Component {
- public:
-  NavMeshSurface();
-  ~NavMeshSurface() override;
-
+// A surface's settings, apart from any object (a bake made ahead reads them from data).
+struct NavSurfaceFields {
   int layerMask = -1;        // bit per layer; the game uses 1 << 9
   float agentRadius = 0.5f;  // the walkable area keeps this far from walls and obstacles
   float agentHeight = 1.0f;  // clearance needed above the floor
@@ -39,6 +36,17 @@ class NavMeshSurface : public Component {
     v("cellSize", cellSize);
     v("cellHeight", cellHeight);
     v("minRegionArea", minRegionArea);
+  }
+};
+
+class NavMeshSurface : public Component, public NavSurfaceFields {
+ public:
+  NavMeshSurface();
+  ~NavMeshSurface() override;
+
+  template <class V>
+  void reflect(V& v) {
+    NavSurfaceFields::reflect(v);
   }
   static void methods(MethodTable<NavMeshSurface>& m) { m("rebuild", &NavMeshSurface::rebuild); }
 
@@ -62,6 +70,8 @@ class NavMeshSurface : public Component {
   int polygonCount() const;
   float lastBuildMilliseconds() const { return buildMs_; }
   int lastTriangleCount() const { return lastTriangles_; }
+  // The mesh's data as it stands (tests compare builds byte for byte); empty without one.
+  std::vector<unsigned char> meshData() const;
 
   void Awake() override;
   void OnEnable() override;

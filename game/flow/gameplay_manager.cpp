@@ -14,6 +14,7 @@
 #include "engine/core/world.h"
 #include "game/ads/analytics_manager.h"
 #include "game/bonus/bonus_level_check.h"
+#include "game/flow/levels_ahead.h"
 #include "game/flow/particles_pool_system.h"
 #include "game/flow/skin_quests.h"
 #include "game/flow/vornel_extensions.h"
@@ -130,12 +131,26 @@ void GameplayManager::Awake() {
   engine::Haptics::setEnabled(true);
 }
 
+bool GameplayManager::BonusLevelDue(const GameplaySettings& gs, const PlayerSavesData& save) {
+  return !gs.bonusLevel.empty() && !save.previousWasBonus && gs.bonusLevelEvery > 0 && save.levelsComplete != 0 &&
+         save.levelsComplete % gs.bonusLevelEvery == 0;
+}
+
+const engine::Template* GameplayManager::StandardLevelFor(const GameplaySettings& gs, const PlayerSavesData& save,
+                                                          bool* fromMainList) {
+  const int L = save.levelsComplete;
+  const int N = static_cast<int>(gs.MainLevelsList.size());
+  const bool main = L - 1 < N - 1;
+  if (fromMainList) *fromMainList = main;
+  const auto& list = main ? gs.MainLevelsList : gs.RandomLevelsList;
+  if (list.empty()) return nullptr;
+  const int index = save.currentLevel >= 0 && save.currentLevel < static_cast<int>(list.size()) ? save.currentLevel : 0;
+  return &list[index];
+}
+
 bool GameplayManager::BuildBonusLevel() {
   const GameplaySettings& gs = *gameplaySettings;
-  const PlayerSavesData& save = *playerSavesData;
-  if (gs.bonusLevel.empty() || save.previousWasBonus || gs.bonusLevelEvery <= 0 || save.levelsComplete == 0 ||
-      save.levelsComplete % gs.bonusLevelEvery != 0)
-    return false;
+  if (!BonusLevelDue(gs, *playerSavesData)) return false;
   const engine::Template& bonus = gs.bonusLevel[engine::Random::range(0, static_cast<int>(gs.bonusLevel.size()))];
   if (!bonus) return false;
   if (const std::string missing = bonuscheck::MissingPart(*bonus); !missing.empty()) {
@@ -148,19 +163,14 @@ bool GameplayManager::BuildBonusLevel() {
 }
 
 void GameplayManager::BuildStandardLevel() {
-  const GameplaySettings& gs = *gameplaySettings;
-  const PlayerSavesData& save = *playerSavesData;
-  const int L = save.levelsComplete;
-  const int N = static_cast<int>(gs.MainLevelsList.size());
-  const bool main = L - 1 < N - 1;
-  const auto& list = main ? gs.MainLevelsList : gs.RandomLevelsList;
+  bool main = false;
+  const engine::Template* level = StandardLevelFor(*gameplaySettings, *playerSavesData, &main);
   level_random = !main;
-  if (list.empty())
+  if (!level)
     throw std::runtime_error(std::string("the gameplay settings list no level in ") +
                              (main ? "MainLevelsList" : "RandomLevelsList"));
   currentLevelType = LevelType::Standard;
-  const int index = save.currentLevel >= 0 && save.currentLevel < static_cast<int>(list.size()) ? save.currentLevel : 0;
-  GenerateLevel(list[index]);
+  GenerateLevel(*level);
 }
 
 void GameplayManager::Start() {
@@ -271,6 +281,7 @@ void GameplayManager::FinishLevel(bool winOrLose) {
     SkinQuests::LevelWon(static_cast<int>(currentLevelType));
   }
   SavePlayer();
+  LevelsAhead::Bake(gs, save);  // the next level's navigation, while the finish screen shows
 
   if (winOrLose)
     Sounds::Play("win");

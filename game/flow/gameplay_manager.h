@@ -109,6 +109,12 @@ class GameplayManager : public engine::Component {
   // Whether a component of this type runs a level (sits on a level template's root).
   static bool IsLevelLogic(const std::string& typeName);
   static int CoinsForWin(int levelsComplete);
+  // Whether the gameplay scene builds a bonus level next (one drawn from the list) for this save.
+  static bool BonusLevelDue(const GameplaySettings& gs, const PlayerSavesData& save);
+  // The standard level this save plays next; null when its list is empty. fromMainList
+  // tells which list it comes from.
+  static const engine::Template* StandardLevelFor(const GameplaySettings& gs, const PlayerSavesData& save,
+                                                  bool* fromMainList = nullptr);
 
  private:
   SaveWhenAway saveWhenAway_;

@@ -8,7 +8,7 @@ HW_COMPONENT(SurfaceAwake);
 void SurfaceAwake::Awake() {
   surface = gameObject().getComponent<engine::NavMeshSurface>();
   if (auto* s = surface.get()) {
-    s->layerMask = 1 << 9;
+    s->layerMask = kLayerMask;
     s->build();
   }
   if (auto* off = turnOffAfterAwake.get()) off->setActive(false);

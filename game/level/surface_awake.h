@@ -9,6 +9,7 @@ class NavMeshSurface;
 
 class SurfaceAwake : public engine::Component {
  public:
+  static constexpr int kLayerMask = 1 << 9;  // the level's walkable ground
   engine::Handle<engine::GameObject> turnOffAfterAwake;
 
   template <class V>
