@@ -45,6 +45,11 @@ Image* TextureStore::get(int id) {
   return id >= 0 && id < static_cast<int>(s.images.size()) ? s.images[id].get() : nullptr;
 }
 int TextureStore::count() { return static_cast<int>(store().images.size()); }
+void TextureStore::reset() {
+  auto& s = store();
+  s.byName.clear();
+  s.byName["white"] = 0;
+}
 
 }  // namespace engine
 

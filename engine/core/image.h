@@ -28,7 +28,11 @@ class TextureStore {
   static int add(const std::string& name, std::shared_ptr<Image> img);
   static int find(const std::string& name);  // -1 when unknown
   static Image* get(int id);
-  static int count();
+  static int count();  // ids handed out so far
+  // Forgets every name but "white" (tests, each of which starts from an empty store):
+  // find() no longer sees them and a name added again gets a fresh id. Ids taken
+  // before keep their pictures, so whoever holds one goes on drawing it.
+  static void reset();
 };
 
 }  // namespace engine
