@@ -1,5 +1,5 @@
-// The texture store names pictures for the whole process; a reset forgets the names
-// while ids already handed out keep drawing what they drew.
+// The texture store names pictures for the whole process; a reset hides the names
+// while the ids already handed out keep what they show.
 #include <gtest/gtest.h>
 
 #include "engine/core/image.h"
@@ -14,24 +14,31 @@ std::shared_ptr<Image> picture(int w) {
   return img;
 }
 
-TEST(TextureStore, ResetForgetsNamesButNotThePicturesOfIdsHeld) {
+TEST(TextureStore, ResetForgetsNamesAndKeepsTheIdsHeld) {
   TextureStore::reset();
   auto first = picture(3);
   const int held = TextureStore::add("reset-test/a", first);
+  const int other = TextureStore::add("reset-test/b", picture(4));
   ASSERT_EQ(TextureStore::find("reset-test/a"), held);
 
   TextureStore::reset();
   EXPECT_EQ(TextureStore::find("reset-test/a"), -1);
+  EXPECT_EQ(TextureStore::find("reset-test/b"), -1);
   EXPECT_EQ(TextureStore::get(held), first.get());  // a holder of the id still draws it
   EXPECT_EQ(TextureStore::find("white"), 0);
   ASSERT_NE(TextureStore::get(0), nullptr);
   EXPECT_EQ(TextureStore::get(0)->rgba, (std::vector<uint8_t>{255, 255, 255, 255}));
 
+  // Added again, a name takes its old id back (so repeated resets never pile up pictures);
+  // a new name gets a new one.
   auto second = picture(5);
-  const int again = TextureStore::add("reset-test/a", second);
-  EXPECT_NE(again, held);  // the old id's picture is not replaced
-  EXPECT_EQ(TextureStore::get(held), first.get());
-  EXPECT_EQ(TextureStore::get(again), second.get());
+  EXPECT_EQ(TextureStore::add("reset-test/a", second), held);
+  EXPECT_EQ(TextureStore::find("reset-test/a"), held);
+  EXPECT_EQ(TextureStore::get(held), second.get());
+  EXPECT_EQ(TextureStore::find("reset-test/b"), -1);
+  const int fresh = TextureStore::add("reset-test/c", picture(6));
+  EXPECT_NE(fresh, held);
+  EXPECT_NE(fresh, other);
   TextureStore::reset();
 }
 
