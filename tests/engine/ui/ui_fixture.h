@@ -45,7 +45,7 @@ class FreshAtlas : public ::testing::Test {
   void SetUp() override { forget(); }
   void TearDown() override { forget(); }
   static void forget() {
-    engine::TextureStore::reset();  // first, so the fresh atlas names its own pages
+    engine::TextureStore::reset();  // first, so the fresh atlas names its pages in the store again
     engine::SpriteAtlas::reset();
   }
 };
