@@ -10,6 +10,7 @@ namespace {
 struct Store {
   std::vector<std::shared_ptr<Image>> images;
   std::map<std::string, int> byName;
+  std::map<std::string, int> forgotten;  // names a reset hid, with the ids they get back
   Store() {
     auto white = std::make_shared<Image>();
     white->resize(1, 1);
@@ -30,6 +31,13 @@ int TextureStore::add(const std::string& name, std::shared_ptr<Image> img) {
     s.images[it->second] = std::move(img);
     return it->second;
   }
+  if (auto it = s.forgotten.find(name); it != s.forgotten.end()) {
+    const int id = it->second;
+    s.forgotten.erase(it);
+    s.byName[name] = id;
+    s.images[id] = std::move(img);
+    return id;
+  }
   s.images.push_back(std::move(img));
   int id = static_cast<int>(s.images.size()) - 1;
   s.byName[name] = id;
@@ -45,6 +53,12 @@ Image* TextureStore::get(int id) {
   return id >= 0 && id < static_cast<int>(s.images.size()) ? s.images[id].get() : nullptr;
 }
 int TextureStore::count() { return static_cast<int>(store().images.size()); }
+void TextureStore::reset() {
+  auto& s = store();
+  s.byName.erase("white");
+  s.forgotten.merge(s.byName);
+  s.byName = {{"white", 0}};
+}
 
 }  // namespace engine
 

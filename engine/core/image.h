@@ -24,11 +24,16 @@ struct Image {
 
 class TextureStore {
  public:
-  // Id 0 is always a 1x1 white image.
+  // Id 0 is always a 1x1 white image. Adding a known name replaces its picture and keeps its id.
   static int add(const std::string& name, std::shared_ptr<Image> img);
   static int find(const std::string& name);  // -1 when unknown
   static Image* get(int id);
-  static int count();
+  static int count();  // ids handed out so far
+  // Forgets every name but "white" (tests, each of which starts from an empty store):
+  // find() no longer sees them until they are added again. Ids and their pictures stay,
+  // so whoever holds an id goes on drawing it; a name added again takes its old id back
+  // with the new picture, as adding a known name always does.
+  static void reset();
 };
 
 }  // namespace engine

@@ -285,7 +285,9 @@ void StandardLevelLogic::PlayerCompletePainting(bool playerHasWin) {
     });
   }
   if (auto* strip = completeDirt.get()) {
-    engine::Tweens::fromTo(strip, 0.1f, 29.f, 1.5f, [strip](float w) { strip->widthMultiplier = w; }).delay(1.5f);
+    engine::Tweens::fromTo(strip, 0.1f, completeDirtWidth, 1.5f, [strip](float w) {
+      strip->widthMultiplier = w;
+    }).delay(1.5f);
   }
   for (auto& f : farmers) {
     if (f) f->FinalFall();

@@ -37,6 +37,9 @@ class StandardLevelLogic : public engine::Component {
   engine::Handle<engine::GameObject> levelEdgePoint;
   engine::Handle<SurfaceAwake> surfaceAwake;
   engine::Handle<engine::LineRenderer> completeDirt;
+  // The width completeDirt grows to once the level is decided; its positions and clip must
+  // cover the field's ground at that width.
+  static constexpr float completeDirtWidth = 29.f;
 
   template <class V>
   void reflect(V& v) {

@@ -345,10 +345,17 @@ TEST_F(ProgramTest, BadOptionsFailWithOneClearLine) {
 
 // A window that loses the focus for 5 s in the middle of a level: the game's clocks stand
 // still meanwhile, so the level takes as long as without the break. The window is small,
-// and the same size in both runs, because the test player steers in pixels.
+// and the same size in both runs, because the test player steers in pixels. The level is
+// a small one the test player wins in about 7 s of play, still going at 3 s.
 TEST_F(ProgramTest, FocusLossDuringALevelLeavesItsTimeAlone) {
-  const std::string common = "--seed 1 --ads consent=2 --autoplay --levels 1 --seconds 600 --size 144x256 ";
-  const std::string env = "SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0";
+  fs::copy(source_paths::assets(), dir / "assets", fs::copy_options::recursive);
+  fs::copy_file(fs::path(source_paths::fixtures()) / "game" / "levels" / "sound_run.json",
+                dir / "assets" / "levels" / "sound_run.json");
+  const std::string common =
+      "--seed 1 --ads consent=2 --autoplay --levels 1 --seconds 600 --size 144x256 "
+      "--debug-level levels/sound_run.json ";
+  const std::string env =
+      "SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0 HOGWASH_ASSETS_DIR=" + (dir / "assets").string();
   auto levelLine = [](const std::string& out) {
     std::smatch m;
     return std::regex_search(out, m, std::regex("level name=\\S+ result=\\w+ time=\\S+")) ? m.str() : "";

@@ -39,6 +39,11 @@ class ProgressDetectionTest : public ::testing::Test {
   void SetUp() override {
     world_ = std::make_unique<engine::World>();
     PD::lastTimeCompletePercentCalculation = -1;
+    // Only a standard level's teardown releases the job arrays, so they outlive other
+    // levels and tests: each test starts without them.
+    PD::_job = {};
+    std::vector<Vec2>().swap(PD::_pointsDataArray);
+    std::vector<int32_t>().swap(PD::_pointsOwnerDataArray);
   }
   std::unique_ptr<engine::World> world_;
 };

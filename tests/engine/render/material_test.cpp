@@ -93,7 +93,14 @@ TEST_F(MaterialAssets, BadMaterialFieldsAreReportedWithTheFile) {
   }
 }
 
-TEST(Material, UnknownTextureNameDrawsWhiteUntilItExists) {
+// The texture store is one for the whole process: the names a test adds are gone when the next starts.
+class MaterialTextures : public ::testing::Test {
+ protected:
+  void SetUp() override { TextureStore::reset(); }
+  void TearDown() override { TextureStore::reset(); }
+};
+
+TEST_F(MaterialTextures, UnknownTextureNameDrawsWhiteUntilItExists) {
   Material m;
   EXPECT_EQ(m.textureId(), 0);
   m.texture.name = "later";

@@ -38,12 +38,16 @@ struct RectSetup {
   engine::Vec2 anchorMin{0.5f}, anchorMax{0.5f}, pivot{0.5f}, pos{0}, size{100};
 };
 
-// The sprite atlas is one for the whole process: a test that adds pictures starts from
-// the engine's own shapes and leaves only those behind.
+// The sprite atlas and the texture store are one for the whole process: a test that adds
+// pictures starts from the engine's own shapes and leaves only those behind.
 class FreshAtlas : public ::testing::Test {
  protected:
-  void SetUp() override { engine::SpriteAtlas::reset(); }
-  void TearDown() override { engine::SpriteAtlas::reset(); }
+  void SetUp() override { forget(); }
+  void TearDown() override { forget(); }
+  static void forget() {
+    engine::TextureStore::reset();  // first, so the fresh atlas names its pages in the store again
+    engine::SpriteAtlas::reset();
+  }
 };
 
 class UiWorld : public FreshAtlas {
