@@ -8,7 +8,7 @@
 // every frame on SDL's offscreen driver (shadows, ground decals, effects, interface, the
 // copy to the window): our code allocates nothing there either. What is counted is every
 // operator new on any thread (our code, the C++ libraries it uses and the standard library
-// on its behalf) and the physics and navigation libraries' allocations through their
+// on its behalf) and the physics, navigation and font libraries' allocations through their
 // hooks; the GL driver and SDL are C and allocate with malloc, which is not counted.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -34,6 +34,7 @@
 #include "engine/render/renderer.h"
 #include "engine/sdk/analytics_sdk.h"
 #include "engine/ui/atlas.h"
+#include "engine/ui/text.h"
 #include "game/autoplay/test_player.h"
 #include "game/flow/gameplay_manager.h"
 #include "game/level/progress_detection.h"
@@ -119,13 +120,15 @@ TEST_P(WholeFrame, ASteadyStretchOfPlayAllocatesNothing) {
     std::vector<std::string> allocating;
     for (int i = 0; i < 180; ++i) {
       const uint64_t physicsBefore = engine::Physics::libraryAllocations();
+      const long fontBefore = engine::fontLibraryAllocations();
       alloctest::startCounting();
       frame();
       const long ours = alloctest::stopCounting();
       const auto physics = static_cast<long>(engine::Physics::libraryAllocations() - physicsBefore);
-      if (ours + physics)
+      const long font = engine::fontLibraryAllocations() - fontBefore;
+      if (ours + physics + font)
         allocating.push_back("t=" + std::to_string(engine::Time::time()) + ": " + std::to_string(ours) + " ours, " +
-                             std::to_string(physics) + " physics library");
+                             std::to_string(physics) + " physics library, " + std::to_string(font) + " font library");
     }
     EXPECT_TRUE(allocating.empty()) << allocating.size() << " frames allocate, the first " << allocating.front();
     EXPECT_EQ(engine::Navigation::libraryAllocations() - navBefore, 0);
