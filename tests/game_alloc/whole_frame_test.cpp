@@ -13,6 +13,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -54,6 +58,16 @@ struct Case {
 
 class WholeFrame : public ::testing::TestWithParam<Case> {};
 
+// The GL driver keeps blocks past its unloading at exit, where the leak checker can no
+// longer tell them from ours: what the windowed case allocates on this thread is not
+// leak-checked (the other cases check the same game code).
+struct DriverLeaksUnchecked {
+#if defined(__SANITIZE_ADDRESS__)
+  DriverLeaksUnchecked() { __lsan_disable(); }
+  ~DriverLeaksUnchecked() { __lsan_enable(); }
+#endif
+};
+
 // Share of the field the player has painted.
 float painted() {
   return StandardLevelLogic::levelHasBots ? ProgressDetection::playerAreaPercent
@@ -62,6 +76,8 @@ float painted() {
 
 TEST_P(WholeFrame, ASteadyStretchOfPlayAllocatesNothing) {
   const Drawing drawing = GetParam().drawing;
+  std::optional<DriverLeaksUnchecked> driverLeaks;
+  if (drawing == Drawing::Window) driverLeaks.emplace();
   engine::Platform platform;
   std::optional<engine::Renderer> renderer;
   if (drawing == Drawing::Window) {
