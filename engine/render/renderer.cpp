@@ -153,8 +153,8 @@ void Renderer::Impl::drawScene() {
   const bool maskOn = decals.hasMask() && gl.maskTex;
   setFrameUniforms(l, maskOn);
 
-  const std::vector<Camera*> cams = Camera::all();  // a pass could enable a camera
-  for (const Camera* cam : cams)
+  cameras.assign(Camera::all().begin(), Camera::all().end());  // a pass could enable a camera
+  for (const Camera* cam : cameras)
     if (cam->isActiveAndEnabled()) drawCamera(*cam, W, H, maskOn);
   glBindVertexArray(0);
   stats.meshesCached = static_cast<int>(gl.meshes.size());

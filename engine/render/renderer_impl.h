@@ -28,6 +28,7 @@ struct BlendItem {
   int state;       // mesh items
   int batch;       // batch items
   Instance inst;
+  size_t order = 0;  // place in the list before sorting: equally far items keep it
 };
 
 // A paint target drawn over its surface this camera.
@@ -62,6 +63,7 @@ struct Renderer::Impl {
   LightFit light;
 
   // Per-frame lists, kept for their capacity.
+  std::vector<const Camera*> cameras;
   std::vector<OpaqueItem> opaque;
   std::vector<BlendItem> blended;
   std::vector<DrawState> states;

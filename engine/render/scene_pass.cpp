@@ -305,11 +305,17 @@ void Renderer::Impl::sendBatchesInDrawingOrder() {
 Renderer::Impl::InstanceBases Renderer::Impl::sortAndUpload() {
   std::sort(opaque.begin(), opaque.end(), [](const OpaqueItem& a, const OpaqueItem& b) { return a.key < b.key; });
   mergeShortRuns();
-  // Opaque batches (distance -1) go first, then blended far to near.
-  std::stable_sort(blended.begin(), blended.end(), [](const BlendItem& a, const BlendItem& b) {
+  // Opaque batches (distance -1) go first, then blended far to near; equals keep their
+  // order (a stable sort would, but it takes a buffer from the heap on every call).
+  for (size_t i = 0; i < blended.size(); ++i) {
+    blended[i].order = i;
+    if (std::isnan(blended[i].distance)) blended[i].distance = 0;  // sorts like any other
+  }
+  std::sort(blended.begin(), blended.end(), [](const BlendItem& a, const BlendItem& b) {
     bool ao = a.distance < 0, bo = b.distance < 0;
     if (ao != bo) return ao;
-    return a.distance > b.distance;
+    if (a.distance != b.distance) return a.distance > b.distance;
+    return a.order < b.order;
   });
   sendBatchesInDrawingOrder();
   instances.clear();

@@ -61,52 +61,50 @@ void StaticBatches::update(GlResources& gl, unsigned serial) {
 
 bool StaticBatches::holds(const MeshRenderer& r) const { return stamp_ != 0 && r.drawCache.baked == stamp_; }
 
-// Builds every baked batch again and sends them in one buffer pair.
+// Builds every baked batch again and sends them in one buffer pair: the scene's
+// batches one after another, then the shadow casters.
 void StaticBatches::bake(GlResources& gl) {
   ++bakes_;
-  std::vector<const Entry*> baked;
+  baking_.clear();
   for (const auto& [r, e] : entries_)
-    if (e.baked()) baked.push_back(&e);
+    if (e.baked()) baking_.push_back(&e);
   // A fixed order, so that runs of one scene draw alike.
-  std::sort(baked.begin(), baked.end(), [](const Entry* a, const Entry* b) { return a->id < b->id; });
-  std::vector<const Look*> looks;
-  looks.reserve(baked.size());
-  for (const Entry* e : baked) looks.push_back(&e->look);
+  std::sort(baking_.begin(), baking_.end(), [](const Entry* a, const Entry* b) { return a->id < b->id; });
 
   scene_.clear();
-  BakedBatch casters;
-  for (const Look* l : looks) {
-    const MeshData& mesh = gl.meshData[l->mesh];
-    const bool doubleSided = gl.meshes[l->mesh].doubleSided;
+  batchOf_.clear();
+  for (const Entry* e : baking_) {
+    const Look& l = e->look;
+    const bool doubleSided = gl.meshes[l.mesh].doubleSided;
     auto same = [&](const BakedBatch& b) {
-      return b.state == l->state && b.doubleSided == doubleSided && b.emission == l->emission && b.layer == l->layer;
+      return b.state == l.state && b.doubleSided == doubleSided && b.emission == l.emission && b.layer == l.layer;
     };
     auto it = std::find_if(scene_.begin(), scene_.end(), same);
     if (it == scene_.end()) {
-      scene_.push_back({l->state, doubleSided, l->emission, l->layer});
+      scene_.push_back({l.state, doubleSided, l.emission, l.layer});
       it = scene_.end() - 1;
     }
-    const Instance inst{l->model, l->color, l->emission};
-    appendInstance(mesh, inst, it->vertices, it->indices);
     ++it->renderers;
-    if (l->castShadows && !l->state.unlit) appendInstance(mesh, inst, casters.vertices, casters.indices);
+    batchOf_.push_back(static_cast<size_t>(it - scene_.begin()));
   }
 
-  std::vector<DynamicVertex> vertices;
-  std::vector<uint32_t> indices;
-  auto send = [&](BakedBatch& b) {
-    // Indices are stored offset to the batch's vertices: OpenGL ES 3.0 has no base-vertex draw.
-    b.range = {indices.size(), static_cast<GLsizei>(b.indices.size())};
-    const auto base = static_cast<uint32_t>(vertices.size());
-    vertices.insert(vertices.end(), b.vertices.begin(), b.vertices.end());
-    for (uint32_t k : b.indices) indices.push_back(base + k);
-    b.vertices = {};
-    b.indices = {};
+  // Indices are stored offset to the whole buffer: OpenGL ES 3.0 has no base-vertex draw.
+  vertices_.clear();
+  indices_.clear();
+  auto append = [&](const Look& l) {
+    appendInstance(gl.meshData[l.mesh], Instance{l.model, l.color, l.emission}, vertices_, indices_);
   };
-  for (BakedBatch& b : scene_) send(b);
-  send(casters);
-  shadow_ = casters.range;
-  gl.uploadBaked(vertices, indices);
+  for (size_t b = 0; b < scene_.size(); ++b) {
+    scene_[b].range.firstIndex = indices_.size();
+    for (size_t k = 0; k < baking_.size(); ++k)
+      if (batchOf_[k] == b) append(baking_[k]->look);
+    scene_[b].range.count = static_cast<GLsizei>(indices_.size() - scene_[b].range.firstIndex);
+  }
+  shadow_.firstIndex = indices_.size();
+  for (const Entry* e : baking_)
+    if (e->look.castShadows && !e->look.state.unlit) append(e->look);
+  shadow_.count = static_cast<GLsizei>(indices_.size() - shadow_.firstIndex);
+  gl.uploadBaked(vertices_, indices_);
 }
 
 }  // namespace engine

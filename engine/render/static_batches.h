@@ -23,8 +23,6 @@ struct BakedBatch {
   int layer = 0;
   int renderers = 0;
   DynRange range;
-  std::vector<DynamicVertex> vertices;  // while baking
-  std::vector<uint32_t> indices;
 };
 
 class StaticBatches {
@@ -66,6 +64,11 @@ class StaticBatches {
 
   std::unordered_map<const MeshRenderer*, Entry> entries_;
   std::vector<BakedBatch> scene_;
+  // What a bake works in, kept for its room: a bake while play goes on allocates nothing.
+  std::vector<const Entry*> baking_;
+  std::vector<size_t> batchOf_;  // the scene batch of each entry being baked
+  std::vector<DynamicVertex> vertices_;
+  std::vector<uint32_t> indices_;
   DynRange shadow_;
   uint64_t frame_ = 0, stamp_ = 0, bakes_ = 0, nextId_ = 0;
 };

@@ -2,10 +2,13 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_MODULE_H
 #include FT_OUTLINE_H
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -18,6 +21,28 @@ namespace engine {
 namespace {
 
 constexpr int kPage = 1024;  // glyph atlas page size
+
+// The font library's memory, counted: drawing a glyph for the first time allocates, laying
+// out text whose glyphs are drawn already does not.
+std::atomic<long> g_fontAllocs{0};
+void* fontAlloc(FT_Memory, long size) {
+  g_fontAllocs.fetch_add(1, std::memory_order_relaxed);
+  return std::malloc(static_cast<size_t>(size));
+}
+void fontFree(FT_Memory, void* block) { std::free(block); }
+void* fontRealloc(FT_Memory, long, long size, void* block) {
+  g_fontAllocs.fetch_add(1, std::memory_order_relaxed);
+  return std::realloc(block, static_cast<size_t>(size));
+}
+FT_MemoryRec_ g_fontMemory{nullptr, fontAlloc, fontFree, fontRealloc};
+
+// FT_Init_FreeType's library on our memory.
+bool openLibrary(FT_Library& lib) {
+  if (FT_New_Library(&g_fontMemory, &lib)) return false;
+  FT_Add_Default_Modules(lib);
+  FT_Set_Default_Properties(lib);
+  return true;
+}
 
 std::string findFont() {
   const char* direct[] = {"/usr/share/fonts/truetype/quicksand/Quicksand-Bold.ttf",
@@ -65,7 +90,7 @@ class Font {
       Log::warning("no interface font found under /usr/share/fonts (install fonts-quicksand)");
       return;
     }
-    if (FT_Init_FreeType(&lib_) || FT_New_Face(lib_, path_.c_str(), 0, &face_)) {
+    if (!openLibrary(lib_) || FT_New_Face(lib_, path_.c_str(), 0, &face_)) {
       Log::warning("cannot open the interface font " + path_);
       face_ = nullptr;
       path_.clear();
@@ -73,7 +98,7 @@ class Font {
   }
   ~Font() {
     if (face_) FT_Done_Face(face_);
-    if (lib_) FT_Done_FreeType(lib_);
+    if (lib_) FT_Done_Library(lib_);
   }
   const std::string& path() const { return path_; }
   bool ok() const { return face_ != nullptr; }
@@ -329,6 +354,8 @@ const std::vector<Item>& parse(std::string_view s, const TextStyle& style, float
 }
 
 }  // namespace
+
+long fontLibraryAllocations() { return g_fontAllocs.load(std::memory_order_relaxed); }
 
 const std::string& uiFontPath() { return font().path(); }
 float fontAscent(float pixelSize) { return font().metrics(engine::pixelSize(pixelSize)).ascent; }

@@ -72,5 +72,7 @@ const std::string& uiFontPath();
 // Ascender and line height in screen pixels for a pixel size (tests, custom layouts).
 float fontAscent(float pixelSize);
 float fontLineHeight(float pixelSize);
+// Blocks the font library has taken from the heap so far (for allocation tests).
+long fontLibraryAllocations();
 
 }  // namespace engine

@@ -1,15 +1,34 @@
 #include "tests/engine/alloc/alloc_counter.h"
 
+#include <execinfo.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 
 namespace {
 std::atomic<bool> g_counting{false};
 std::atomic<long> g_allocs{0};
+const bool g_trace = std::getenv("HOGWASH_ALLOC_TRACE") != nullptr;
+
+// HOGWASH_ALLOC_TRACE=1 prints the call stack of every counted allocation to standard
+// error (backtrace_symbols_fd allocates nothing), to find where a count comes from.
+void trace(std::size_t n) {
+  void* frames[24];
+  const int depth = backtrace(frames, 24);
+  char line[64];
+  const int len = snprintf(line, sizeof line, "counted allocation of %zu bytes:\n", n);
+  if (write(STDERR_FILENO, line, static_cast<size_t>(len)) < 0) return;
+  backtrace_symbols_fd(frames, depth, STDERR_FILENO);
+}
 
 void* allocate(std::size_t n) {
-  if (g_counting.load(std::memory_order_relaxed)) g_allocs.fetch_add(1, std::memory_order_relaxed);
+  if (g_counting.load(std::memory_order_relaxed)) {
+    g_allocs.fetch_add(1, std::memory_order_relaxed);
+    if (g_trace) trace(n);
+  }
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
