@@ -10,8 +10,11 @@ namespace {
 
 TEST(FontMemory, AGlyphDrawnForTheFirstTimeIsCountedAndADrawnOneIsNot) {
   ASSERT_FALSE(uiFontPath().empty()) << "no interface font on this system";
+  // A size no other test draws at, and a new one each time the test runs in one process, since
+  // drawn glyphs stay cached for the process.
+  static int runs = 0;
   TextStyle style;
-  style.size = 37;  // a size no other test draws at
+  style.size = static_cast<float>(37 + 50 * runs++);
   const ScreenRect box{{0, 0}, {2000, 500}};
   TextLayout out;
   fontAscent(style.size);  // the font is open before counting starts
