@@ -125,6 +125,7 @@ void parseNode(const Json& j, TemplateNode& n, const std::string& file, const st
   };
   vec("position", n.position, n.hasPosition);
   vec("rotation", n.euler, n.hasRotation);
+  n.rotation = math::euler(n.euler);
   vec("scale", n.scale, n.hasScale);
   if (auto it = j.find("template"); it != j.end()) {
     if (!it->is_string()) {
@@ -156,10 +157,31 @@ class TemplateBuilder {
   // `checking`: the tree's calls by name and rules are checked once it is built.
   explicit TemplateBuilder(bool checking) : checking_(checking) {}
 
+  // A context for one file of the tree. A reused builder hands out its earlier contexts
+  // again (emptied as it was given back), so their strings and lists keep their room.
   LoadContext& newContext(const std::string& file) {
-    contexts_.push_back(std::make_unique<LoadContext>());
-    contexts_.back()->file = file;
-    return *contexts_.back();
+    if (used_ == contexts_.size()) contexts_.push_back(std::make_unique<LoadContext>());
+    LoadContext& c = *contexts_[used_++];
+    c.file = file;
+    return c;
+  }
+
+  // A builder that checks nothing, for one instantiation: one kept by this thread from
+  // an earlier one when there is, so instantiating a checked template again makes no
+  // contexts. Builders nest (an Awake or an asset read instantiates meanwhile), so each
+  // takes its own; `release` gives it back.
+  static std::unique_ptr<TemplateBuilder> reused() {
+    auto& spare = spares();
+    if (spare.empty()) return std::make_unique<TemplateBuilder>(false);
+    auto b = std::move(spare.back());
+    spare.pop_back();
+    return b;
+  }
+  static void release(std::unique_ptr<TemplateBuilder> b) {
+    for (size_t i = 0; i < b->used_; ++i) empty(*b->contexts_[i]);
+    b->used_ = 0;
+    b->nestDepth_ = 0;
+    spares().push_back(std::move(b));
   }
 
   GameObject* build(const TemplateNode& n, GameObject* parent, LoadContext& ctx) {
@@ -177,7 +199,7 @@ class TemplateBuilder {
       if (n.hasLayer) go->layer = n.layer;
       if (n.hasTag) go->tag = n.tag;
       if (n.hasPosition) go->transform_.localPosition_ = n.position;
-      if (n.hasRotation) go->transform_.localRotation_ = math::euler(n.euler);
+      if (n.hasRotation) go->transform_.localRotation_ = n.rotation;
       if (n.hasScale) go->transform_.localScale_ = n.scale;
       go->transform_.touch();  // a pose read while the nested tree was built is stale now
     } else {
@@ -186,7 +208,7 @@ class TemplateBuilder {
       go->tag = n.tag;
       go->activeSelf_ = n.active;
       go->transform_.localPosition_ = n.position;
-      go->transform_.localRotation_ = math::euler(n.euler);
+      go->transform_.localRotation_ = n.rotation;
       go->transform_.localScale_ = n.scale;
       if (parent) {
         go->transform_.parent_ = &parent->transform_;
@@ -221,8 +243,8 @@ class TemplateBuilder {
   // Resolves references, then (when checking) checks the calls by name of every
   // component and the rules that cover `ruleFile`; returns every error found.
   std::vector<std::string> finish(const std::string* ruleFile = nullptr, const GameObject* root = nullptr) {
-    for (auto& c : contexts_)
-      for (auto& f : c->fixups) f();
+    for (size_t i = 0; i < used_; ++i)
+      for (auto& f : contexts_[i]->fixups) f();
     if (checking_) {
       for (auto& [c, e] : entries_)
         if (c->type_->check) {
@@ -235,7 +257,8 @@ class TemplateBuilder {
       }
     }
     std::vector<std::string> errors;
-    for (auto& c : contexts_) errors.insert(errors.end(), c->errors.begin(), c->errors.end());
+    for (size_t i = 0; i < used_; ++i)
+      errors.insert(errors.end(), contexts_[i]->errors.begin(), contexts_[i]->errors.end());
     return errors;
   }
 
@@ -293,7 +316,29 @@ class TemplateBuilder {
     LoadContext* ctx = nullptr;
     std::string path;
   };
-  std::vector<std::unique_ptr<LoadContext>> contexts_;
+  // Back to what a new context holds, keeping the room its members have; nothing it
+  // held (a fix-up's captures) outlives the build.
+  static void empty(LoadContext& c) {
+    static_assert(sizeof(LoadContext) == sizeof(std::string) + sizeof(std::vector<GameObject*>) +
+                                             sizeof(std::map<std::string, GameObject*>) +
+                                             sizeof(std::vector<std::function<void()>>) +
+                                             sizeof(std::vector<std::string>) + 4 * sizeof(void*),
+                  "a member added to LoadContext is emptied here too");
+    c.root = nullptr;
+    c.sceneRoots.clear();
+    c.ids.clear();
+    c.strict = true;
+    c.fixups.clear();
+    c.errors.clear();
+    c.owner = nullptr;
+    c.ownerUnknown = false;
+  }
+  static std::vector<std::unique_ptr<TemplateBuilder>>& spares() {
+    thread_local std::vector<std::unique_ptr<TemplateBuilder>> s;
+    return s;
+  }
+  std::vector<std::unique_ptr<LoadContext>> contexts_;  // the first used_ are this build's
+  size_t used_ = 0;
   std::vector<std::pair<Component*, Entry>> entries_;  // in build order, for a stable report
   std::unordered_map<Component*, size_t> entryIndex_;
   bool checking_;
@@ -512,12 +557,14 @@ TemplateAsset::~TemplateAsset() { delete prototype_; }
 
 GameObject* instantiateTemplate(const TemplateAsset& t, Transform* parent, const Vec3* position, const Quat* rotation,
                                 bool inert, LoadContext* check) {
-  TemplateBuilder b(check || !t.checked);
-  LoadContext& ctx = b.newContext(t.file);
+  const bool checking = check || !t.checked;
+  auto b = checking ? std::make_unique<TemplateBuilder>(true) : TemplateBuilder::reused();
+  LoadContext& ctx = b->newContext(t.file);
   ctx.owner = parent ? &parent->gameObject() : nullptr;
   ctx.ownerUnknown = inert && !parent;  // a prototype or a check of the file alone
-  GameObject* go = b.build(t.root, nullptr, ctx);
-  auto errors = b.finish(&t.file, go);
+  GameObject* go = b->build(t.root, nullptr, ctx);
+  auto errors = b->finish(&t.file, go);
+  if (!checking) TemplateBuilder::release(std::move(b));
   if (!errors.empty()) {
     if (check) {
       check->errors.insert(check->errors.end(), errors.begin(), errors.end());

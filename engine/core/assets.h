@@ -41,6 +41,7 @@ struct TemplateNode {
   std::string tag;
   Vec3 position{0};
   Vec3 euler{0};
+  Quat rotation{1, 0, 0, 0};  // from euler, worked out once as the file is read
   Vec3 scale{1};
   // For a nested instance: which of the above the file sets (overrides).
   bool hasName = false, hasActive = false, hasLayer = false, hasTag = false;

@@ -181,9 +181,12 @@ TEST_F(AssetsTest, TemplateWithNestedInstancesOverridesAndReferences) {
   EXPECT_EQ(logic->firstPig->gameObject().getComponents<TestPart>().size(), 1u);
   EXPECT_FALSE(logic->sawPigAwake);
   EXPECT_EQ(logic->firstPig->awakeCount, 1);
-  // The pig's own reference resolves inside its own instance.
+  // The pig's own reference resolves inside its own instance, turned as the level places it.
   ASSERT_TRUE(logic->firstPig->head);
-  EXPECT_NEAR(logic->firstPig->head->transform().position().z, 2.6f, 1e-5);
+  const Vec3 head = logic->firstPig->head->transform().position();
+  EXPECT_NEAR(head.x, 3.6f, 1e-5);
+  EXPECT_NEAR(head.z, 2.f, 1e-5);
+  EXPECT_NEAR(logic->edge->transform().forward().x, -1.f, 1e-5);  // a plain object's own turn
   // The inactive pig has not woken.
   GameObject* pig2 = root->transform().find("Pig 2") ? &root->transform().find("Pig 2")->gameObject() : nullptr;
   ASSERT_TRUE(pig2);
