@@ -15,6 +15,7 @@
 #include <string_view>
 #include <type_traits>
 #include <typeindex>
+#include <utility>
 #include <vector>
 
 #include "engine/core/enum_names.h"
@@ -198,7 +199,11 @@ class FieldReader {
     // Object references resolve after the tree is built; a dangling one is reported then.
     if constexpr (!requires { field.rawId(); })
       if ((flags & kRequired) && isEmptyRef(field)) ctx_.error(p, "missing required reference");
-    if (compiled_) keep(field);
+    if (!compiled_) return;
+    // A record read in place had its members kept one by one (see ReadValue of a Reflected).
+    if constexpr (Reflected<T>)
+      if (std::exchange(keptWithin_, nullptr) == static_cast<const void*>(&field)) return;
+    keep(field);
   }
 
   // Also keeps every value read into `out`, for an object of `size` bytes at `object`.
@@ -264,11 +269,24 @@ class FieldReader {
     compiled_->usable = false;
   }
 
+  // Lets `sub`, reading the record at `record`, keep its members at their places in this
+  // reader's object; false when the record lies outside it (in a list, say).
+  bool keepWithin(FieldReader& sub, const void* record, size_t size) {
+    const char* at = static_cast<const char*>(record);
+    if (!compiled_ || at < object_ || at + size > object_ + objectSize_) return false;
+    sub.compiled_ = compiled_;
+    sub.object_ = object_;
+    sub.objectSize_ = objectSize_;
+    keptWithin_ = record;
+    return true;
+  }
+
   const Json& obj_;
   LoadContext& ctx_;
   std::string path_;
   std::vector<const char*> seen_;
   CompiledFields* compiled_ = nullptr;
+  const void* keptWithin_ = nullptr;  // the record just read whose members were kept
   const char* object_ = nullptr;
   size_t objectSize_ = 0;
 
@@ -430,7 +448,10 @@ template <Reflected T>
 struct ReadValue<T> {
   static void apply(FieldReader& r, const Json& j, T& f, const std::string& p) {
     if (!r.expect(j.is_object(), p, "an object")) return;
-    FieldReader sub(j, r.context(), p);
+    FieldReader sub(j, r.ctx_, p);
+    // A record of plain values is kept whole by the field that holds it (a list's element
+    // starts from its defaults); one in place keeps its members; any other is read each time.
+    if (!FullyRead<T> && r.compiled_ && !r.keepWithin(sub, &f, sizeof(T))) r.context();
     f.reflect(sub);
     sub.finish();
   }

@@ -39,6 +39,10 @@ struct ReadValue<FloatRange> {
   }
 };
 
+// Read whole, from the designer data alone: kept as they are for later instances.
+template <>
+struct FullyReadKind<FloatRange> : std::true_type {};
+
 struct GradientKey {
   float time = 0;  // 0..1 of a particle's life
   Color color{1, 1, 1, 1};
@@ -58,6 +62,12 @@ struct Burst {
     v("count", count);
   }
 };
+
+// The list elements below start from their defaults, so a list of them is read whole.
+template <>
+struct FullyReadKind<GradientKey> : std::true_type {};
+template <>
+struct FullyReadKind<Burst> : std::true_type {};
 
 enum class EmitShapeType { Sphere, Hemisphere, Cone, Circle, Box };
 constexpr auto enumNames(EmitShapeType) {

@@ -286,3 +286,53 @@ TEST_F(Particles, APictureFromAFileIsOneTextureUnderItsPath) {
   Assets::clearCache();
   std::filesystem::remove_all(dir);
 }
+
+// Later instances copy the first clean reading, records and lists of records included; an
+// override of one member of a record leaves the nested template's other members.
+TEST_F(Particles, LaterInstancesCopyTheDataValuesOfRecordsAndLists) {
+  const auto dir = std::filesystem::temp_directory_path() / ("hogwash-particle-kept-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "smoke.json") << R"({ "name": "Smoke", "components": [
+      { "type": "ParticleSystem", "startSize": [0.2, 0.4], "shape": { "radius": 2 },
+        "sizeOverLifetime": { "end": 0 }, "colorOverLifetime": [ { "time": 1, "color": "#FF0000" } ],
+        "bursts": [ { "count": 3 } ] } ] })";
+  std::ofstream(dir / "chimney.json") << R"({ "name": "Chimney", "children": [
+      { "template": "smoke.json", "components": [ { "type": "ParticleSystem", "shape": { "angle": 10 } } ] } ] })";
+  const std::string previous = Assets::root();
+  Assets::setRoot(dir.string());
+  {
+    World world;
+    const Template smoke = Assets::loadTemplate("smoke.json");
+    const Template chimney = Assets::loadTemplate("chimney.json");
+    for (int i = 0; i < 3; ++i) {
+      auto* s = world.instantiate(smoke)->getComponent<ParticleSystem>();
+      auto* c = world.instantiate(chimney)->getComponentInChildren<ParticleSystem>();
+      ASSERT_TRUE(s && c);
+      EXPECT_FLOAT_EQ(s->startSize.min, 0.2f);
+      EXPECT_FLOAT_EQ(s->startSize.max, 0.4f);
+      EXPECT_FLOAT_EQ(s->shape.radius, 2);
+      EXPECT_FLOAT_EQ(s->shape.angle, 25);  // not in the data: the default
+      EXPECT_EQ(s->shape.type, EmitShapeType::Cone);
+      EXPECT_FLOAT_EQ(s->sizeOverLifetime.start, 1);
+      EXPECT_FLOAT_EQ(s->sizeOverLifetime.end, 0);
+      ASSERT_EQ(s->colorOverLifetime.size(), 1u);
+      EXPECT_FLOAT_EQ(s->colorOverLifetime[0].time, 1);
+      EXPECT_FLOAT_EQ(s->colorOverLifetime[0].color.g, 0);
+      ASSERT_EQ(s->bursts.size(), 1u);
+      EXPECT_EQ(s->bursts[0].count, 3);
+      EXPECT_FLOAT_EQ(s->bursts[0].time, 0);
+      EXPECT_FLOAT_EQ(c->shape.radius, 2);
+      EXPECT_FLOAT_EQ(c->shape.angle, 10);
+      EXPECT_EQ(c->bursts.size(), 1u);
+      // What an instance does to its values stays its own.
+      s->shape.radius = c->shape.angle = -1;
+      s->bursts.clear();
+      s->colorOverLifetime[0].time = -1;
+    }
+    // Read once, then copied.
+    ASSERT_TRUE(smoke->root.components[0].compiled);
+    EXPECT_TRUE(smoke->root.components[0].compiled->usable);
+  }
+  Assets::setRoot(previous);
+  std::filesystem::remove_all(dir);
+}
