@@ -1,6 +1,8 @@
 #pragma once
 // The object model: game objects with transforms and ordered components, and
 // generation-checked handles that read as none once their target is gone.
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -18,6 +20,12 @@ class World;
 struct ComponentType;
 class Routine;
 struct RoutineHandle;
+
+// The component as a T, or null: dynamic_cast, answered from a table for registered types.
+template <class T>
+T* componentAs(Component* c);
+// The registered type's place in the order of registration (see Registry).
+size_t componentTypeIndex(const ComponentType* type);
 
 struct ObjectId {
   uint32_t index = 0;
@@ -176,7 +184,7 @@ class GameObject final : public Object {
   template <class T>
   T* getComponent() const {
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      if (auto* t = componentAs<T>(c.get())) return t;
     return nullptr;
   }
   template <class T>
@@ -294,6 +302,24 @@ class Component : public Object {
   bool destroyed_ = false;
 };
 
+// Every object of a registered type is of that type's class, so whether it is a T is
+// one answer per type: worked out by the first dynamic_cast and kept (0 not yet known,
+// 1 a T, -1 not). Walks over large trees ask this for every component they pass.
+template <class T>
+T* componentAs(Component* c) {
+  if constexpr (requires { static_cast<T*>(c); }) {
+    constexpr size_t kKnownTypes = 512;
+    static std::array<std::atomic<signed char>, kKnownTypes> known{};
+    const size_t i = c->type() ? componentTypeIndex(c->type()) : kKnownTypes;
+    if (i < kKnownTypes) {
+      signed char k = known[i].load(std::memory_order_relaxed);
+      if (!k) known[i].store(k = dynamic_cast<T*>(c) ? 1 : -1, std::memory_order_relaxed);
+      return k > 0 ? static_cast<T*>(c) : nullptr;
+    }
+  }
+  return dynamic_cast<T*>(c);
+}
+
 template <class T>
 T* GameObject::getComponentInChildren(bool includeInactive) const {
   if (!includeInactive && !activeInHierarchy_) return nullptr;
@@ -314,7 +340,7 @@ template <class T>
 void GameObject::getComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
   if (!includeInactive && !activeInHierarchy_) return;
   for (auto& c : components_)
-    if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    if (auto* t = componentAs<T>(c.get())) out.push_back(t);
   for (Transform* c : transform_.children()) c->gameObject().getComponentsInChildren(out, includeInactive);
 }
 

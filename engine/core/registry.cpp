@@ -41,6 +41,7 @@ ComponentType& Registry::addComponent(ComponentType type) {
   auto& t = tables();
   if (t.components.count(type.name)) throw std::logic_error("component type registered twice: " + type.name);
   auto cpp = type.cpp;
+  type.index = t.components.size();
   ComponentType& stored = t.components.emplace(type.name, std::move(type)).first->second;
   t.componentsByCpp[cpp] = &stored;
   return stored;
@@ -60,5 +61,7 @@ std::vector<std::string> Registry::componentNames() {
   for (auto& [n, t] : tables().components) out.push_back(n);
   return out;
 }
+
+size_t componentTypeIndex(const ComponentType* type) { return type->index; }
 
 }  // namespace engine

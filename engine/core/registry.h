@@ -2,6 +2,7 @@
 // Registered component and asset types: creation by name, field reading from
 // designer data, methods callable by name (timers, buttons, animation events) and
 // the checks of those calls.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -32,6 +33,7 @@ struct ComponentType {
   // Reads its object's transform only to draw it: where nothing draws, a pose written to
   // a part that holds only such components is seen by nobody.
   bool drawOnly = false;
+  size_t index = SIZE_MAX;  // its place in the order of registration, once registered
 };
 
 struct AssetType {

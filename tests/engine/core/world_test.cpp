@@ -100,6 +100,43 @@ TEST_F(WorldTest, FixedStepsFollowScaledTime) {
   EXPECT_NEAR(Time::time(), 1.5f, 1e-3f);
 }
 
+struct Shape : Component {};
+struct Round : Shape {};
+struct Square : Shape {};
+struct Dotted : Round {};  // not registered
+struct Noisy {
+  virtual ~Noisy() = default;
+  int volume = 3;
+};
+struct Bell : Noisy, Component {};
+HW_COMPONENT(Round);
+HW_COMPONENT(Square);
+HW_COMPONENT(Bell);
+
+// Finding components by class: through a base, by the class itself, of a class nobody
+// registered, and through a base that is no component. Each is asked twice, as the
+// second answer comes from what the first worked out.
+TEST_F(WorldTest, ComponentsAreFoundByAnyClassTheyAre) {
+  GameObject* root = world.create("Root");
+  GameObject* child = world.create("Child", &root->transform());
+  GameObject* leaf = world.create("Leaf", &child->transform());
+  Component* round = root->addComponent<Round>();
+  Component* square = child->addComponent<Square>();
+  Bell* bell = child->addComponent<Bell>();
+  Component* dotted = leaf->addComponent<Dotted>();
+  for (int i = 0; i < 2; ++i) {
+    auto as = [](auto list) { return std::vector<const void*>(list.begin(), list.end()); };
+    EXPECT_EQ(as(root->getComponentsInChildren<Shape>()), (std::vector<const void*>{round, square, dotted}));
+    EXPECT_EQ(as(root->getComponentsInChildren<Round>()), (std::vector<const void*>{round, dotted}));
+    EXPECT_EQ(as(root->getComponentsInChildren<Square>()), (std::vector<const void*>{square}));
+    EXPECT_EQ(as(root->getComponentsInChildren<Dotted>()), (std::vector<const void*>{dotted}));
+    EXPECT_EQ(child->getComponent<Bell>(), bell);
+    ASSERT_EQ(root->getComponentsInChildren<Noisy>().size(), 1u);
+    EXPECT_EQ(root->getComponentsInChildren<Noisy>()[0]->volume, 3);
+    EXPECT_EQ(leaf->getComponent<Square>(), nullptr);
+  }
+}
+
 TEST_F(WorldTest, HandlesReadAsNoneAfterDestructionAndSlotReuse) {
   GameObject* a = world.create("A");
   Handle<GameObject> h(a);
