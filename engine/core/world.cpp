@@ -297,7 +297,10 @@ void World::loadSceneNow(int buildIndex) {
   auto roots = roots_;
   for (GameObject* r : roots)
     if (!r->dontDestroy_) destroyTree(r);
-  releaseFreedMemory();
+  // The freed heap goes back to the system once the new scene has run two frames: built
+  // first, the new scene reuses what the old one freed instead of faulting fresh pages in,
+  // and only what it does not need is handed back.
+  trimAtFrame_ = clock_.frame + 2;
   activeScene_ = buildIndex;
   ++scenesLoaded_;
   Template scene = Assets::loadTemplate(scenes_[buildIndex]);
@@ -412,6 +415,7 @@ void World::frame(float realDelta) {
   if (!paused()) routines_->resumeEndOfFrame();
   runHooks(Phase::EndOfFrame);
   flushDestroyed();
+  if (s.frame == trimAtFrame_) releaseFreedMemory();
   if (pendingScene_ >= 0 && !paused()) {
     int next = pendingScene_;
     pendingScene_ = -1;

@@ -186,6 +186,7 @@ class World {
   int pendingScene_ = -1;
   std::string assetFault_;
   int scenesLoaded_ = 0;
+  int trimAtFrame_ = -1;  // the frame after which the heap goes back (see loadSceneNow)
   bool listsDirty_ = false;
   unsigned pausedBy_ = 0;  // PauseReason bits
   struct Hook {
