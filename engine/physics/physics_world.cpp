@@ -409,18 +409,11 @@ void PhysicsWorld::buildShape(ColliderState& cs, const ShapeKey& k) {
   cs.shape.reset(shape);
 }
 
-// Colliders of one parent (a level's crowd and props) share the parent's world matrix and
-// rotation, taken once while the parent stands still: the products are those of
-// Transform::transformPoint and Transform::rotation, in their order, so the pose is the same.
+// The collider's world pose: its transform's rotation and centre (a transform keeps its world
+// matrix until its chain changes, so colliders of one parent multiply the parent out once).
 btTransform PhysicsWorld::worldPose(const ColliderState& cs) {
   const Transform& t = cs.collider->transform();
-  const Transform* parent = t.parent();
-  if (!parent) return btTransform(bt(t.rotation()), bt(t.transformPoint(cs.collider->center)));
-  if (parent != parentPose_.parent || parent->version() != parentPose_.version)
-    parentPose_ = {parent, parent->version(), parent->localToWorld(), parent->rotation()};
-  const Mat4 m = parentPose_.matrix * math::trs(t.localPosition(), t.localRotation(), t.localScale());
-  const Quat q = parentPose_.rotation * t.localRotation();
-  return btTransform(bt(q), bt(Vec3(m * Vec4(cs.collider->center, 1.0f))));
+  return btTransform(bt(t.rotation()), bt(t.transformPoint(cs.collider->center)));
 }
 
 // ---- synchronisation ----
@@ -431,7 +424,6 @@ void PhysicsWorld::syncForQuery() {
 
 void PhysicsWorld::sync() {
   lastSyncFrame_ = Time::frameCount();
-  parentPose_ = {};  // transforms may have come and gone since the last sync
   for (auto& p : colliders_) {
     ColliderState& cs = *p;
     if (!cs.wanted) continue;

@@ -134,7 +134,7 @@ class PhysicsWorld {
   static bool remakesInPlace(const ColliderState& cs, const ShapeKey& key);
   void buildShape(ColliderState& cs, const ShapeKey& key);
   ShapeKey shapeKey(const ColliderState& cs) const;
-  btTransform worldPose(const ColliderState& cs);
+  static btTransform worldPose(const ColliderState& cs);
   void maybeDie();
 
   World& world_;
@@ -146,12 +146,6 @@ class PhysicsWorld {
   int lastSyncFrame_ = -1;
   uint64_t nextSerial_ = 1;
   uint32_t matrix_[32];
-  struct ParentPose {
-    const Transform* parent = nullptr;
-    uint64_t version = 0;
-    Mat4 matrix{1};
-    Quat rotation{1, 0, 0, 0};
-  } parentPose_;  // the last parent worldPose met, within one sync
 
   btDefaultCollisionConfiguration* config_ = nullptr;  // the run's one configuration (sharedConfiguration)
   std::unique_ptr<btCollisionDispatcher> dispatcher_;
