@@ -492,11 +492,18 @@ TEST_F(WorldTest, UnknownTimerMethodIsAWarning) {
 
 }  // namespace
 
+// Two roots A and B, and a child of A with a grandchild: a chain to change at every depth.
+struct Chain {
+  explicit Chain(World& world)
+      : a(world.create("A")),
+        b(world.create("B")),
+        child(world.create("Child", &a->transform())),
+        grandchild(world.create("Grandchild", &child->transform())) {}
+  GameObject *a, *b, *child, *grandchild;
+};
+
 TEST_F(WorldTest, TransformVersionsGrowWithAnyChangeUpTheChain) {
-  GameObject* a = world.create("A");
-  GameObject* b = world.create("B");
-  GameObject* child = world.create("Child", &a->transform());
-  GameObject* grandchild = world.create("Grandchild", &child->transform());
+  auto [a, b, child, grandchild] = Chain(world);
   auto& g = grandchild->transform();
   uint64_t seen = g.version();
   const auto changed = [&] {
@@ -526,10 +533,7 @@ Mat4 chainMatrix(const Transform& t) {
 }
 
 TEST_F(WorldTest, AWorldPoseReadOnceFollowsEveryLaterChangeUpTheChain) {
-  GameObject* a = world.create("A");
-  GameObject* b = world.create("B");
-  GameObject* child = world.create("Child", &a->transform());
-  GameObject* grandchild = world.create("Grandchild", &child->transform());
+  auto [a, b, child, grandchild] = Chain(world);
   auto& g = grandchild->transform();
   g.setLocalPosition(Vec3(0, 0, 2));
   b->transform().setPosition(Vec3(-3, 1, 0));
