@@ -39,6 +39,8 @@ constexpr float kVirtualFrame = 1.0f / 60.0f;
 constexpr double kDefaultHeadlessSeconds = 30.0;
 // How far a virtual clock may run ahead of the sound device, in seconds.
 constexpr double kSoundLead = 0.05;
+// While the app is away (paused, unseen) it draws no more often than this.
+constexpr double kAwayFrameSeconds = 0.25;
 // A run that ends by itself lets the sounds already started finish, this long at most.
 constexpr double kRingOutSeconds = 3.0;
 
@@ -79,13 +81,14 @@ void keepPaceWithSound() {
 }
 
 // --debug-away: the window loses the focus at a moment of game time and gets it back after
-// some real seconds, through the same events a windowing system sends.
+// some seconds of wall-clock time (a virtual clock stands still while the game is paused),
+// through the same events a windowing system sends.
 class AwaySpan {
  public:
   explicit AwaySpan(const Options& o) : at_(o.awayAt), seconds_(o.awaySeconds) {}
   void afterFrame(engine::Platform& platform) {
     if (at_ < 0 || back_) return;
-    const double now = engine::Time::realtimeSinceStartup();
+    const double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
     if (left_ < 0 && engine::Time::time() >= at_) {
       platform.pushFocusChange(false);
       left_ = now;
@@ -311,6 +314,7 @@ int run(const Options& o) {
       engine::sdk::AnalyticsSdk::instance().sendWhenDue();
       if (renderer) renderer->present();
       if (renderer) away.afterFrame(platform);
+      if (renderer) platform.idleWhileAway(kAwayFrameSeconds);
       if (drivers.script && !writeShots(*drivers.script, renderer.get())) {
         exitCode = 1;
         break;

@@ -4,6 +4,7 @@
 #include <epoxy/gl.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "engine/core/camera.h"
 #include "engine/core/log.h"
@@ -160,6 +161,7 @@ bool isPointerEvent(Uint32 type) {
 
 bool Platform::pumpEvents() {
   if (!impl_->window) return !quit_;
+  if (away()) ++framesAway_;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     if (eventFilter_ && eventFilter_(&e)) continue;
@@ -243,8 +245,25 @@ void Platform::windowEvent(int event) {
 void Platform::applyAway(bool wasAway) {
   const bool nowAway = away();
   if (nowAway == wasAway) return;
-  Log::info(nowAway ? "app paused" : "app resumed");
+  if (nowAway)
+    Log::info("app paused");
+  else
+    Log::info("app resumed after " + std::to_string(framesAway_) + " frames away");
+  framesAway_ = 0;
   if (World* w = World::currentOrNull()) w->setPaused(nowAway, PauseReason::Background);
+}
+
+void Platform::idleWhileAway(double seconds) {
+  if (!impl_->window || !away()) return;
+  // SDL's own wait returns at once on the end-of-poll marker it queues itself, so look for
+  // any other event in short sleeps.
+  const Uint64 until = SDL_GetTicks64() + static_cast<Uint64>(seconds * 1000);
+  do {
+    SDL_PumpEvents();
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_POLLSENTINEL - 1) || SDL_HasEvents(SDL_POLLSENTINEL + 1, SDL_LASTEVENT))
+      return;
+    SDL_Delay(10);
+  } while (SDL_GetTicks64() < until);
 }
 
 void Platform::pushFocusChange(bool focused) {

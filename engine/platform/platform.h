@@ -89,6 +89,9 @@ class Platform {
   // Whether the app is away: its window lost the focus or was minimised, or the system sent
   // it to the background. While away the current world is paused (PauseReason::Background).
   bool away() const { return !focused_ || minimised_ || backgrounded_; }
+  // While away, waits until an event comes or `seconds` pass, so a paused app draws a few
+  // frames a second instead of a full rate nobody sees. Does nothing when not away.
+  void idleWhileAway(double seconds);
   // Queues a focus change of the window as the windowing system would send it (a test and
   // debugging aid: the next pumpEvents() handles it like a real one).
   void pushFocusChange(bool focused);
@@ -119,6 +122,7 @@ class Platform {
   bool quit_ = false;
   bool gles_ = false;
   bool focused_ = true, minimised_ = false, backgrounded_ = false;
+  int framesAway_ = 0;  // frames pumped since the app went away, for the "app resumed" line
   bool pointerDevices_ = true;
   void refreshSize();
   void windowEvent(int event);

@@ -367,6 +367,10 @@ TEST_F(ProgramTest, FocusLossDuringALevelLeavesItsTimeAlone) {
   ASSERT_NE(resumed, std::string::npos) << away.out;
   EXPECT_LT(paused, resumed);
   EXPECT_LT(resumed, away.out.find("level name="));  // back before the level ended
+  // Away for 5 s, the app waits for events between frames: a few frames a second, not a full rate.
+  std::smatch frames;
+  ASSERT_TRUE(std::regex_search(away.out, frames, std::regex("app resumed after (\\d+) frames away"))) << away.out;
+  EXPECT_LE(std::stoi(frames[1]), 40) << frames[0];
   Result stayed = runProgram(common + "--data-dir " + (dir / "stayed").string(), env);
   ASSERT_EQ(stayed.status, 0) << stayed.out;
   EXPECT_EQ(stayed.out.find("app paused"), std::string::npos);
