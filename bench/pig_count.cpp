@@ -4,8 +4,9 @@
 // "per_pig_us_N" is the added frame cost per added pig from the count before N, and
 // "slope_ratio_300_30" compares that cost at 300 pigs with the cost at 30.
 // "x_realtime_N" is game seconds simulated per CPU second with N pigs; "physics_ms_N" is the
-// physics steps' share of a frame (trigger reports included), "physics_ratio_300_30" its
-// cost per pig at 300 pigs against 30.
+// physics steps' share of a frame (trigger reports included). No per-pig physics ratio: at 10
+// and 30 pigs the measured stretch holds a fence break and at 100 it does not, so the step
+// from 10 to 30 pigs is no measure of what a pig costs.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -93,9 +94,6 @@ void BM_FrameCostByPigCount(benchmark::State& state) {
     state.counters["per_pig_us_" + n] = slope[i];
   }
   state.counters["slope_ratio_300_30"] = slope[1] > 0 ? slope[3] / slope[1] : 0;
-  const double physicsPerPig30 = (physicsMs[1] - physicsMs[0]) / (kCounts[1] - kCounts[0]);
-  const double physicsPerPig300 = (physicsMs[3] - physicsMs[2]) / (kCounts[3] - kCounts[2]);
-  state.counters["physics_ratio_300_30"] = physicsPerPig30 > 0 ? physicsPerPig300 / physicsPerPig30 : 0;
 }
 BENCHMARK(BM_FrameCostByPigCount)->Unit(benchmark::kMillisecond)->Iterations(1);
 
