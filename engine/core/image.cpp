@@ -11,6 +11,7 @@ struct Store {
   std::vector<std::shared_ptr<Image>> images;
   std::map<std::string, int> byName;
   std::map<std::string, int> forgotten;  // names a reset hid, with the ids they get back
+  int releases = 0;
   Store() {
     auto white = std::make_shared<Image>();
     white->resize(1, 1);
@@ -53,6 +54,15 @@ Image* TextureStore::get(int id) {
   return id >= 0 && id < static_cast<int>(s.images.size()) ? s.images[id].get() : nullptr;
 }
 int TextureStore::count() { return static_cast<int>(store().images.size()); }
+void TextureStore::release(int id) {
+  auto& s = store();
+  if (id <= 0 || id >= static_cast<int>(s.images.size()) || !s.images[id]) return;
+  s.images[id].reset();
+  std::erase_if(s.byName, [id](const auto& e) { return e.second == id; });
+  std::erase_if(s.forgotten, [id](const auto& e) { return e.second == id; });
+  ++s.releases;
+}
+int TextureStore::releases() { return store().releases; }
 void TextureStore::reset() {
   auto& s = store();
   s.byName.erase("white");

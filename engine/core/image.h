@@ -34,6 +34,12 @@ class TextureStore {
   // so whoever holds an id goes on drawing it; a name added again takes its old id back
   // with the new picture, as adding a known name always does.
   static void reset();
+  // Drops the picture of `id` and forgets its name, for a picture that goes with its owner.
+  // The id is not handed out again, so nothing that still holds it draws another picture;
+  // get() answers null for it. Id 0 stays.
+  static void release(int id);
+  // How many ids were released so far: a drawer keeping copies per id frees those it sees gone.
+  static int releases();
 };
 
 }  // namespace engine

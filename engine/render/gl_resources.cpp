@@ -328,6 +328,18 @@ GLuint GlResources::texture(int id) {
   return t.tex;
 }
 
+void GlResources::dropReleasedTextures() {
+  if (releasesSeen_ == TextureStore::releases()) return;
+  releasesSeen_ = TextureStore::releases();
+  for (size_t id = 1; id < textures_.size(); ++id) {
+    TexSlot& t = textures_[id];
+    if (t.tex && !TextureStore::get(static_cast<int>(id))) {
+      glDeleteTextures(1, &t.tex);
+      t = TexSlot{};
+    }
+  }
+}
+
 void GlResources::uploadMask(GroundDecalLayer& layer) {
   const Image& mk = layer.mask();
   if (mk.width <= 0) return;

@@ -106,6 +106,8 @@ class GlResources {
   // The GL texture of a texture store id, sent again when its image changed; a
   // missing or broken image draws as the white image (id 0).
   GLuint texture(int id);
+  // Frees the copies of pictures the store has released since the last call.
+  void dropReleasedTextures();
 
   // ---- Targets ----
   GLuint shadowFbo = 0, shadowTex = 0;
@@ -147,6 +149,7 @@ class GlResources {
     int w = 0, h = 0;
   };
   std::vector<TexSlot> textures_;
+  int releasesSeen_ = 0;
   int maskSize_ = 0;
 };
 

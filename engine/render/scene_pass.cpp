@@ -108,6 +108,7 @@ void Renderer::Impl::drawCamera(const Camera& cam, int width, int height, bool m
 
   gatherMeshes(v, planes);
   sink.reset();
+  gl.dropReleasedTextures();
   gl.clearDynamic();
   gatherGeometry(v, planes);
   gatherPaint(v);

@@ -42,4 +42,25 @@ TEST(TextureStore, ResetForgetsNamesAndKeepsTheIdsHeld) {
   TextureStore::reset();
 }
 
+// A released picture is gone with its name; its id is never handed out again, so an old
+// holder of it draws nothing rather than somebody else's picture.
+TEST(TextureStore, AReleasedIdStaysEmpty) {
+  const int id = TextureStore::add("release-test/a", picture(3));
+  const int releases = TextureStore::releases();
+  TextureStore::release(id);
+  EXPECT_EQ(TextureStore::get(id), nullptr);
+  EXPECT_EQ(TextureStore::find("release-test/a"), -1);
+  EXPECT_EQ(TextureStore::releases(), releases + 1);
+  TextureStore::release(id);  // twice, and the white picture: nothing more happens
+  TextureStore::release(0);
+  EXPECT_EQ(TextureStore::releases(), releases + 1);
+  ASSERT_NE(TextureStore::get(0), nullptr);
+  const int again = TextureStore::add("release-test/a", picture(4));
+  EXPECT_NE(again, id);
+  EXPECT_EQ(TextureStore::get(id), nullptr);
+  TextureStore::reset();
+  EXPECT_NE(TextureStore::add("release-test/a", picture(5)), id);  // nor after a reset
+  TextureStore::reset();
+}
+
 }  // namespace

@@ -114,4 +114,35 @@ TEST_F(Paint, MeshTargetsAndRayPaintingGoThroughHooks) {
   EXPECT_FALSE(Painter::paintAt({{0, 5, 0}, {0, -1, 0}}, 10, brush));
 }
 
+// Each scene's targets paint pictures of their own: a picture goes with its target, so a game
+// that loads scene after scene keeps no old ones. A name the store has been given another
+// picture under since stays with that picture.
+TEST_F(Paint, APictureGoesWithItsTarget) {
+  const int id = target->textureId();
+  ASSERT_NE(TextureStore::get(id), nullptr);
+  GameObject* other = world.create("Ground");
+  auto* next = other->addComponent<PaintTarget>();
+  EXPECT_NE(next->textureId(), id);  // two live targets, two pictures
+  world.destroyNow(other);
+  EXPECT_NE(TextureStore::get(id), nullptr);
+  const int releases = TextureStore::releases();
+  world.destroyNow(&target->gameObject());
+  EXPECT_EQ(TextureStore::get(id), nullptr);
+  EXPECT_EQ(TextureStore::releases(), releases + 1);
+
+  GameObject* named = world.create("Named");
+  named->setActive(false);
+  auto* shared = named->addComponent<PaintTarget>();
+  shared->textureName = "paint-test/shared";
+  named->setActive(true);
+  const int sharedId = shared->textureId();
+  ASSERT_EQ(TextureStore::find("paint-test/shared"), sharedId);
+  auto replacement = std::make_shared<Image>();
+  replacement->resize(2, 2);
+  TextureStore::add("paint-test/shared", replacement);
+  world.destroyNow(named);
+  EXPECT_EQ(TextureStore::get(sharedId), replacement.get());
+  EXPECT_EQ(TextureStore::find("paint-test/shared"), sharedId);
+}
+
 }  // namespace
