@@ -22,6 +22,8 @@ bool NavWorld::maySitOut(const NavMeshAgent& a, const dtCrowdAgent& ag, float le
 
 namespace {
 
+constexpr float kResolveShare = 0.5f * 0.7f;  // each agent's half of an overlap, times the crowd's resolve factor
+
 // Out of overlap with the neighbours found at the last full update, as the crowd's collision
 // pass pushes walking agents: half of each overlap, scaled by its resolve factor, averaged.
 void pushApart(const dtCrowdAgent& ag, dtCrowd& crowd, float* to) {
@@ -37,7 +39,7 @@ void pushApart(const dtCrowdAgent& ag, dtCrowd& crowd, float* to) {
     const float dist2 = dtVlenSqr(diff);
     if (dist2 > reach * reach || dist2 < 1e-8f) continue;
     const float dist = std::sqrt(dist2);
-    dtVmad(disp, disp, diff, (reach - dist) * 0.5f * 0.7f / dist);
+    dtVmad(disp, disp, diff, (reach - dist) * kResolveShare / dist);
     ++n;
   }
   if (n > 0) dtVmad(to, to, disp, 1.0f / static_cast<float>(n));
