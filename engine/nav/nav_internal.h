@@ -72,11 +72,25 @@ class NavWorld {
 
   void update();
 
+  // A crowded walking agent takes the crowd's full update on one frame in this many (1: every
+  // frame) and glides in between.
+  static constexpr unsigned kSliceFrames = 4;
+  unsigned sliceFrames = kSliceFrames;
+  // Agents that glided outside the crowd's update in the last step.
+  int gliding() const { return gliding_; }
+
  private:
   void step(NavMeshSurface& s, float dt);
   void fillParams(const NavMeshAgent& a, dtCrowdAgentParams& p) const;
   void measureCrowding(const NavMeshSurface& s);
-  void thinForCrowd(const NavMeshAgent& a, dtCrowdAgentParams& p) const;
+  // True when it cut the agent's search for a crowd around it.
+  bool thinForCrowd(const NavMeshAgent& a, dtCrowdAgentParams& p) const;
+  // Whether a crowded walking agent may skip the crowd's update this frame (left: its distance
+  // to where it stops), and the move it makes instead.
+  bool maySitOut(const NavMeshAgent& a, const dtCrowdAgent& ag, float left, float dt) const;
+  void prepareSteered(NavMeshAgent& a, dtCrowdAgent& ag, NavSurfaceData& d, dtCrowdAgentParams& p, bool crowded,
+                      float dt);
+  static void glide(dtCrowdAgent& ag, NavSurfaceData& d, const dtCrowdAgentParams& p, float dt);
   void releaseIfEmpty();
 
   World* world_;
@@ -87,6 +101,8 @@ class NavWorld {
   std::vector<Vec2> spots_;
   CrowdDensity density_;
   bool crowdable_ = false;
+  unsigned frame_ = 0;  // counts crowd steps, to take turns at full updates
+  int gliding_ = 0;
 };
 
 }  // namespace engine

@@ -88,6 +88,8 @@ class NavMeshAgent : public Component {
   bool hasDestination_ = false;
   bool destinationWaiting_ = false;  // set before the agent was placed
   bool registered_ = false;
+  bool fullStep_ = true;  // the crowd's full update is due: just placed or sent somewhere new
+  bool sitsOut_ = false;  // gliding through this frame outside the crowd's update
 };
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/core/time.h"
+#include "engine/nav/corridor_move.h"
 #include "engine/nav/nav_internal.h"
 
 namespace engine {
@@ -181,6 +182,7 @@ bool NavWorld::attach(NavMeshAgent& a) {
   a.pos_ = bestPt;
   a.ref_ = bestRef;
   a.moved_ = Vec3(0);
+  a.fullStep_ = true;
   a.writeTransform();
   if (a.destinationWaiting_) {
     a.destinationWaiting_ = false;
@@ -228,6 +230,7 @@ bool NavWorld::requestTarget(NavMeshAgent& a, const Vec3& target) {
   a.destination_ = pt;
   a.hasDestination_ = true;
   a.glide_ = Vec3(0);
+  a.fullStep_ = true;
   return true;
 }
 
@@ -235,7 +238,7 @@ bool NavWorld::moveAgent(NavMeshAgent& a, const Vec3& target) {
   dtCrowdAgent* ag = crowdAgent(a);
   if (!ag) return false;
   NavSurfaceData& d = *a.surface_->data();
-  if (!ag->corridor.movePosition(fv(target), d.query, &d.filter)) return false;
+  if (!moveCorridor(ag->corridor, fv(target), *d.query, d.filter)) return false;
   const Vec3 np = vf(ag->corridor.getPos());
   a.moved_ += np - a.pos_;
   a.pos_ = np;
@@ -263,6 +266,8 @@ void NavWorld::syncFromTransform(NavMeshAgent& a) {
 void NavWorld::update() {
   const float dt = Time::deltaTime();
   if (dt <= 0) return;
+  ++frame_;
+  gliding_ = 0;
   for (NavMeshSurface* s : surfaces_)
     if (s->usable() && s->data()->crowd) step(*s, dt);
 }
@@ -282,14 +287,43 @@ void NavWorld::measureCrowding(const NavMeshSurface& s) {
 // nearest few of whichever 32 it meets first: a shorter reach reads fewer far ones for less,
 // and avoidance samples the cheaper profile. Anywhere less crowded, and on any surface with no
 // more agents than the search looks at, nothing changes. Agents the game moves search nothing.
-void NavWorld::thinForCrowd(const NavMeshAgent& a, dtCrowdAgentParams& p) const {
-  if (!crowdable_ || !a.steered()) return;
+bool NavWorld::thinForCrowd(const NavMeshAgent& a, dtCrowdAgentParams& p) const {
+  if (!crowdable_ || !a.steered()) return false;
   const float r = p.collisionQueryRange;
   const int around = density_.countAround(a.pos_.x - r, a.pos_.z - r, a.pos_.x + r, a.pos_.z + r);
-  if (around <= kSearchItems) return;
+  if (around <= kSearchItems) return false;
   const float shrink = std::sqrt(static_cast<float>(kCrowdedReachItems) / static_cast<float>(around));
   p.collisionQueryRange = std::max(p.radius * kCrowdedMinReachRadii, r * shrink);
   p.obstacleAvoidanceType = kCrowdedAvoidance;
+  return true;
+}
+
+// A steered agent's settings for this frame: braking toward its stop, and in a crowd, when it
+// is not its turn, a glide outside the crowd's update.
+void NavWorld::prepareSteered(NavMeshAgent& a, dtCrowdAgent& ag, NavSurfaceData& d, dtCrowdAgentParams& p, bool crowded,
+                              float dt) {
+  float top = a.isStopped ? 0 : p.maxSpeed;
+  float left = 0;
+  if (top > 0 && ag.targetState == DT_CROWDAGENT_TARGET_VALID) {
+    left = a.remainingDistance() - std::max(a.stoppingDistance, 0.0f);
+    if (left <= 0.01f)
+      top = 0;
+    else if (a.autoBraking)
+      top = std::min(top, std::sqrt(2 * std::max(p.maxAcceleration, 0.1f) * left));
+  }
+  p.maxSpeed = top;
+  if (top <= 1e-4f) p.updateFlags &= ~DT_CROWD_OBSTACLE_AVOIDANCE;
+  // A goal in plain sight: no shortcut left to find.
+  if (ag.ncorners == 1 && (ag.cornerFlags[0] & DT_STRAIGHTPATH_END)) p.updateFlags &= ~DT_CROWD_OPTIMIZE_VIS;
+  a.sitsOut_ = crowded && maySitOut(a, ag, left, dt);
+  if (!a.sitsOut_) {
+    a.fullStep_ = false;
+    return;
+  }
+  ++gliding_;
+  glide(ag, d, p, dt);
+  // Out of the crowd's update for this frame, like an agent the game moves.
+  ag.state = DT_CROWDAGENT_STATE_INVALID;
 }
 
 void NavWorld::step(NavMeshSurface& s, float dt) {
@@ -304,20 +338,9 @@ void NavWorld::step(NavMeshSurface& s, float dt) {
     dtCrowdAgent* ag = crowd.getEditableAgent(a.crowdIndex_);
     dtCrowdAgentParams p{};
     fillParams(a, p);
-    thinForCrowd(a, p);
+    const bool crowded = thinForCrowd(a, p);
     if (a.steered()) {
-      float top = a.isStopped ? 0 : p.maxSpeed;
-      if (top > 0 && ag->targetState == DT_CROWDAGENT_TARGET_VALID) {
-        const float left = a.remainingDistance() - std::max(a.stoppingDistance, 0.0f);
-        if (left <= 0.01f)
-          top = 0;
-        else if (a.autoBraking)
-          top = std::min(top, std::sqrt(2 * std::max(p.maxAcceleration, 0.1f) * left));
-      }
-      p.maxSpeed = top;
-      if (top <= 1e-4f) p.updateFlags &= ~DT_CROWD_OBSTACLE_AVOIDANCE;
-      // A goal in plain sight: no shortcut left to find.
-      if (ag->ncorners == 1 && (ag->cornerFlags[0] & DT_STRAIGHTPATH_END)) p.updateFlags &= ~DT_CROWD_OPTIMIZE_VIS;
+      prepareSteered(a, *ag, d, p, crowded, dt);
     } else {
       // Moved by the game: glide on a set velocity, and show others how it moves.
       if (glm::dot(a.glide_, a.glide_) > 0) {
@@ -342,6 +365,8 @@ void NavWorld::step(NavMeshSurface& s, float dt) {
     if (a.surface_ != &s) continue;
     dtCrowdAgent* ag = crowd.getEditableAgent(a.crowdIndex_);
     if (a.steered()) {
+      if (a.sitsOut_) ag->state = DT_CROWDAGENT_STATE_WALKING;
+      a.sitsOut_ = false;
       a.pos_ = vf(ag->npos);
       a.ref_ = ag->corridor.getFirstPoly();
       a.writeTransform();

@@ -27,7 +27,8 @@ void operator delete(void* p, size_t) noexcept { std::free(p); }
 namespace navtest {
 namespace {
 
-// One row of walkers, and four close rows: a crowd where the neighbour searches are cut.
+// One row of walkers, and four close rows: a crowd where the neighbour searches are cut and
+// walkers take turns at the crowd's full update.
 TEST(NavAllocation, AgentFramesAllocateNothing) {
   for (const int rows : {1, 4}) {
     NavScene s;
@@ -51,11 +52,13 @@ TEST(NavAllocation, AgentFramesAllocateNothing) {
     g_allocs = 0;
     const long libraryBefore = engine::Navigation::libraryAllocations();
     bool cut = false;
+    int glided = 0;
     g_counting = true;
     for (int i = 0; i < 120; ++i) {
       mover->move(Vec3(0, 0, 0.03f));
       s.world.frame(1 / 60.f);
       for (auto* a : walkers) cut = cut || engine::NavWorld::of(s.world).crowdAgent(*a)->params.obstacleAvoidanceType;
+      glided += engine::NavWorld::of(s.world).gliding();
     }
     g_counting = false;
     EXPECT_EQ(g_allocs.load(), 0) << rows << " rows";
@@ -64,6 +67,7 @@ TEST(NavAllocation, AgentFramesAllocateNothing) {
     for (auto* a : walkers) moving += engine::math::magnitude(a->velocity()) > 0.5f ? 1 : 0;
     EXPECT_GT(moving, 10 * rows) << rows << " rows";  // the frames did real work
     EXPECT_EQ(cut, rows > 1);
+    EXPECT_EQ(glided > 0, rows > 1);  // crowded walkers took turns at the full update
   }
 }
 
