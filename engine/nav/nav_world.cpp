@@ -22,9 +22,9 @@ constexpr int kFirstCrowdCapacity = 64;
 constexpr int kSearchItems = 32;
 // In a crowd the reach is cut to hold about this many by the count around the agent.
 constexpr int kCrowdedReachItems = 16;
-constexpr float kReachRadii = 12;                                   // an agent's neighbour reach, in its radii
-constexpr float kCrowdedMinReachRadii = 3;                          // never shorter, however tight the crowd
-constexpr unsigned char kFullAvoidance = 0, kCrowdedAvoidance = 1;  // avoidance profile slots
+constexpr float kReachRadii = 12;               // an agent's neighbour reach, in its radii
+constexpr float kCrowdedMinReachRadii = 3;      // never shorter, however tight the crowd
+constexpr unsigned char kAvoidanceProfile = 0;  // the one avoidance profile slot used
 // The crowd count's cells: a count reads at most this far past an agent's reach.
 constexpr float kCountCell = 1;
 // How far from the mesh an agent or a destination may be and still be placed.
@@ -60,15 +60,13 @@ bool NavSurfaceData::createCrowd(int capacity) {
     return false;
   }
   crowdCapacity = capacity;
-  // Adaptive sampling of middling quality; in a tight crowd one refinement fewer, half the samples.
-  dtObstacleAvoidanceParams p = *crowd->getObstacleAvoidanceParams(kFullAvoidance);
+  // Adaptive sampling of middling quality.
+  dtObstacleAvoidanceParams p = *crowd->getObstacleAvoidanceParams(kAvoidanceProfile);
   p.velBias = 0.5f;
   p.adaptiveDivs = 5;
   p.adaptiveRings = 2;
   p.adaptiveDepth = 2;
-  crowd->setObstacleAvoidanceParams(kFullAvoidance, &p);
-  p.adaptiveDepth = 1;
-  crowd->setObstacleAvoidanceParams(kCrowdedAvoidance, &p);
+  crowd->setObstacleAvoidanceParams(kAvoidanceProfile, &p);
   return true;
 }
 
@@ -139,7 +137,7 @@ void NavWorld::fillParams(const NavMeshAgent& a, dtCrowdAgentParams& p) const {
   p.pathOptimizationRange = p.radius * 30;
   p.separationWeight = 2;
   p.updateFlags = kPathFlags;
-  p.obstacleAvoidanceType = kFullAvoidance;
+  p.obstacleAvoidanceType = kAvoidanceProfile;
   p.queryFilterType = 0;
   p.userData = const_cast<NavMeshAgent*>(&a);
 }
@@ -284,9 +282,12 @@ void NavWorld::measureCrowding(const NavMeshSurface& s) {
 }
 
 // With more agents in its reach than the neighbour search looks at, the search keeps the
-// nearest few of whichever 32 it meets first: a shorter reach reads fewer far ones for less,
-// and avoidance samples the cheaper profile. Anywhere less crowded, and on any surface with no
-// more agents than the search looks at, nothing changes. Agents the game moves search nothing.
+// nearest few of whichever 32 it meets first: a shorter reach reads fewer far ones for less.
+// Such an agent samples no avoidance either: boxed in on every side, dodging finds no way
+// through, and separation with the crowd's push apart gets more agents where they go, with
+// less overlap, than sampling did (measured over packed fields of wanderers). Anywhere less
+// crowded, and on any surface with no more agents than the search looks at, nothing changes.
+// Agents the game moves search nothing.
 bool NavWorld::thinForCrowd(const NavMeshAgent& a, dtCrowdAgentParams& p) const {
   if (!crowdable_ || !a.steered()) return false;
   const float r = p.collisionQueryRange;
@@ -294,7 +295,7 @@ bool NavWorld::thinForCrowd(const NavMeshAgent& a, dtCrowdAgentParams& p) const 
   if (around <= kSearchItems) return false;
   const float shrink = std::sqrt(static_cast<float>(kCrowdedReachItems) / static_cast<float>(around));
   p.collisionQueryRange = std::max(p.radius * kCrowdedMinReachRadii, r * shrink);
-  p.obstacleAvoidanceType = kCrowdedAvoidance;
+  p.updateFlags &= ~DT_CROWD_OBSTACLE_AVOIDANCE;
   return true;
 }
 

@@ -57,7 +57,8 @@ TEST(NavAllocation, AgentFramesAllocateNothing) {
     for (int i = 0; i < 120; ++i) {
       mover->move(Vec3(0, 0, 0.03f));
       s.world.frame(1 / 60.f);
-      for (auto* a : walkers) cut = cut || engine::NavWorld::of(s.world).crowdAgent(*a)->params.obstacleAvoidanceType;
+      for (auto* a : walkers)
+        cut = cut || engine::NavWorld::of(s.world).crowdAgent(*a)->params.collisionQueryRange < 12 * a->radius;
       glided += engine::NavWorld::of(s.world).gliding();
     }
     g_counting = false;

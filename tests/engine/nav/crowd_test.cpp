@@ -17,17 +17,17 @@ constexpr float kFullReach = 12 * kRadius;
 
 struct Search {
   float reach;
-  int avoidance;
+  bool avoids;
 };
 
 Search searchOf(NavScene& s, engine::NavMeshAgent& a) {
   const dtCrowdAgent* ag = engine::NavWorld::of(s.world).crowdAgent(a);
-  if (!ag) return {-1, -1};
-  return {ag->params.collisionQueryRange, ag->params.obstacleAvoidanceType};
+  if (!ag) return {-1, false};
+  return {ag->params.collisionQueryRange, (ag->params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE) != 0};
 }
 
-// A square of agents `spacing` apart around `centre`, each sent to stand where it is (or, not
-// steered, left for the game to move).
+// A square of agents `spacing` apart around `centre`, each sent 3 m on (or, not steered, left
+// for the game to move).
 std::vector<engine::NavMeshAgent*> pack(NavScene& s, int side, float spacing, const Vec3& centre, bool steered) {
   std::vector<engine::NavMeshAgent*> out;
   const float first = -0.5f * spacing * static_cast<float>(side - 1);
@@ -35,13 +35,13 @@ std::vector<engine::NavMeshAgent*> pack(NavScene& s, int side, float spacing, co
     const Vec3 at = centre + Vec3(first + spacing * static_cast<float>(i % side), 0,
                                   first + spacing * static_cast<float>(i / side));
     out.push_back(s.agent(at, kRadius));
-    if (steered) out.back()->setDestination(at);
+    if (steered) out.back()->setDestination(at + Vec3(0, 0, 3));
   }
   return out;
 }
 
 // With more agents in reach than Detour's neighbour search looks at (32), a steered agent
-// searches a shorter reach and avoids with the cheaper profile; with no more than that on the
+// searches a shorter reach and samples no avoidance; with no more than that on the
 // whole surface, however tight, for an agent standing apart from a crowd and for agents the
 // game moves (they search nothing), the settings are the full ones.
 TEST(CrowdWork, OnlyAgentsWithMoreNeighboursInReachThanTheSearchLooksAtSearchLess) {
@@ -71,15 +71,15 @@ TEST(CrowdWork, OnlyAgentsWithMoreNeighboursInReachThanTheSearchLooksAtSearchLes
     if (c.centreThinned) {
       EXPECT_LT(centre.reach, 0.75f * kFullReach) << c.name;
       EXPECT_GE(centre.reach, 3 * kRadius) << c.name;
-      EXPECT_EQ(centre.avoidance, 1) << c.name;
+      EXPECT_FALSE(centre.avoids) << c.name;
     } else {
       EXPECT_FLOAT_EQ(centre.reach, kFullReach) << c.name;
-      EXPECT_EQ(centre.avoidance, 0) << c.name;
+      EXPECT_TRUE(centre.avoids) << c.name;
     }
     if (lone) {
       const Search apart = searchOf(s, *lone);
       EXPECT_FLOAT_EQ(apart.reach, kFullReach) << c.name;
-      EXPECT_EQ(apart.avoidance, 0) << c.name;
+      EXPECT_TRUE(apart.avoids) << c.name;
     }
   }
 }
