@@ -13,6 +13,7 @@
 #include "engine/physics/layered_broadphase.h"
 #include "engine/physics/library_memory.h"
 #include "engine/physics/sphere_box_overlap.h"
+#include "engine/physics/trigger_pairs.h"
 
 namespace engine {
 namespace {
@@ -105,7 +106,7 @@ void PhysicsWorld::forEach(void (*fn)(PhysicsWorld&)) {
 
 PhysicsWorld::PhysicsWorld(World& w) : world_(w) {
   config_ = &sharedConfiguration();
-  dispatcher_ = std::make_unique<btCollisionDispatcher>(config_);
+  dispatcher_ = std::make_unique<TriggerPairDispatcher>(config_);
   useSphereBoxOverlap(*dispatcher_, *config_);  // the commonest trigger pair, in closed form
   // One tree per layer: a moved object searches only the layers it meets. Leaves stretch half
   // their size ahead of a moving object, so an object that moves a little each step (a crowd of
@@ -760,6 +761,7 @@ void PhysicsWorld::step(float dt) {
   sync();
   syncingForStep_ = false;
   settleMovedByCode();
+  dispatcher_->touches.clear();
   dynamics_->stepSimulation(dt, 0, dt);
   writeBack();
   collectTriggers();
@@ -776,21 +778,12 @@ void PhysicsWorld::collectTriggers() {
     const SimInfo* a = infoOf(m->getBody0());
     const SimInfo* b = infoOf(m->getBody1());
     if (!a || !b || !(a->trigger || b->trigger)) continue;
-    const size_t fromThisPair = current_.size();
     for (int j = 0; j < m->getNumContacts(); ++j) {
       const btManifoldPoint& pt = m->getContactPoint(j);
-      if (pt.getDistance() > 0) continue;
-      ColliderState* ca = colliderOf(a, pt.m_index0);
-      ColliderState* cb = colliderOf(b, pt.m_index1);
-      if (!ca || !cb || ca == cb) continue;
-      if (!((matrix_[layerOf(ca)] >> layerOf(cb)) & 1u)) continue;
-      if (cb->serial < ca->serial) std::swap(ca, cb);
-      // The points of one pair mostly name the same two colliders: keep them once.
-      const PairKey key{ca->serial, cb->serial};
-      if (current_.size() > fromThisPair && current_.back().key == key) continue;
-      current_.push_back({key, ca, cb});
+      if (pt.getDistance() <= 0) addOverlap(colliderOf(a, pt.m_index0), colliderOf(b, pt.m_index1));
     }
   }
+  for (const auto& [a, b] : dispatcher_->touches) addOverlap(a, b);
   std::sort(current_.begin(), current_.end(), [](const Overlap& x, const Overlap& y) { return x.key < y.key; });
   next_.clear();
   events_.clear();
@@ -804,6 +797,17 @@ void PhysicsWorld::collectTriggers() {
     events_.push_back({o.a->handle, o.b->handle});
   }
   previous_.swap(next_);
+}
+
+// A pair of two colliders on layers that meet, once: the points of one pair mostly name the
+// same two colliders (duplicates further apart go once the overlaps are sorted).
+void PhysicsWorld::addOverlap(ColliderState* ca, ColliderState* cb) {
+  if (!ca || !cb || ca == cb) return;
+  if (!((matrix_[layerOf(ca)] >> layerOf(cb)) & 1u)) return;
+  if (cb->serial < ca->serial) std::swap(ca, cb);
+  const PairKey key{ca->serial, cb->serial};
+  if (!current_.empty() && current_.back().key == key) return;
+  current_.push_back({key, ca, cb});
 }
 
 void PhysicsWorld::deliverTriggers() {

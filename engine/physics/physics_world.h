@@ -10,6 +10,7 @@
 namespace engine {
 
 class World;
+class TriggerPairDispatcher;
 struct BodyState;
 struct ColliderState;
 
@@ -129,6 +130,7 @@ class PhysicsWorld {
   void writeBack();
   void moveBox(btCollisionObject& o);
   void collectTriggers();
+  void addOverlap(ColliderState* a, ColliderState* b);
   void deliverTriggers();
   void notify(const Handle<GameObject>& target, const Handle<Collider>& other);
   static bool remakesInPlace(const ColliderState& cs, const ShapeKey& key);
@@ -148,7 +150,7 @@ class PhysicsWorld {
   uint32_t matrix_[32];
 
   btDefaultCollisionConfiguration* config_ = nullptr;  // the run's one configuration (sharedConfiguration)
-  std::unique_ptr<btCollisionDispatcher> dispatcher_;
+  std::unique_ptr<TriggerPairDispatcher> dispatcher_;
   std::unique_ptr<btBroadphaseInterface> broadphase_;
   std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
   std::unique_ptr<btDiscreteDynamicsWorld> dynamics_;

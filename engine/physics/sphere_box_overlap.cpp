@@ -32,36 +32,16 @@ class SphereBoxOverlap final : public btActivatingCollisionAlgorithm {
     const btCollisionObjectWrapper* bw = sphereFirst ? w1 : w0;
     const btScalar r = static_cast<const btSphereShape*>(sw->getCollisionShape())->getRadius();
     const auto* box = static_cast<const btBoxShape*>(bw->getCollisionShape());
-    const btScalar margin = box->getMargin();
-    const btVector3& core = box->getHalfExtentsWithoutMargin();
     const btTransform& pose = bw->getWorldTransform();
     const btVector3 centre = sw->getWorldTransform().getOrigin();
-
-    // In the box's frame: the nearest point of the core box, and the way out towards the centre.
-    const btVector3 p = pose.invXform(centre);
-    btVector3 q(btClamped(p.x(), -core.x(), core.x()), btClamped(p.y(), -core.y(), core.y()),
-                btClamped(p.z(), -core.z(), core.z()));
-    btVector3 n;
-    btScalar gap;  // from the centre to the rounded surface, below zero inside
-    const btScalar out2 = (p - q).length2();
-    if (out2 > SIMD_EPSILON * SIMD_EPSILON) {
-      const btScalar out = btSqrt(out2);
-      n = (p - q) / out;
-      gap = out - margin;
-    } else {  // inside the core: out through the nearest face
-      int axis = 0;
-      for (int i = 1; i < 3; ++i)
-        if (core[i] - btFabs(p[i]) < core[axis] - btFabs(p[axis])) axis = i;
-      n = btVector3(0, 0, 0);
-      n[axis] = p[axis] < 0 ? -1 : 1;
-      gap = -(core[axis] - btFabs(p[axis])) - margin;
-      q[axis] = n[axis] * core[axis];
-    }
-    const btScalar distance = gap - r;
+    const SphereBoxContact c = sphereBoxContact(r, centre, *box, pose);
+    const btVector3& n = c.n;
+    const btScalar margin = box->getMargin();
+    const btScalar distance = c.distance;
     if (distance <= manifold_->getContactBreakingThreshold()) {
       const btVector3 normal = pose.getBasis() * n;
       if (sphereFirst)
-        result->addContactPoint(normal, pose(q + n * margin), distance);
+        result->addContactPoint(normal, pose(c.q + n * margin), distance);
       else
         result->addContactPoint(-normal, centre - normal * r, distance);
     }
@@ -95,6 +75,33 @@ struct CreateSphereBoxOverlap : btCollisionAlgorithmCreateFunc {
 };
 
 }  // namespace
+
+SphereBoxContact sphereBoxContact(btScalar radius, const btVector3& centre, const btBoxShape& box,
+                                  const btTransform& pose) {
+  const btScalar margin = box.getMargin();
+  const btVector3& core = box.getHalfExtentsWithoutMargin();
+  // In the box's frame: the nearest point of the core box, and the way out towards the centre.
+  const btVector3 p = pose.invXform(centre);
+  btVector3 q(btClamped(p.x(), -core.x(), core.x()), btClamped(p.y(), -core.y(), core.y()),
+              btClamped(p.z(), -core.z(), core.z()));
+  btVector3 n;
+  btScalar gap;  // from the centre to the rounded surface, below zero inside
+  const btScalar out2 = (p - q).length2();
+  if (out2 > SIMD_EPSILON * SIMD_EPSILON) {
+    const btScalar out = btSqrt(out2);
+    n = (p - q) / out;
+    gap = out - margin;
+  } else {  // inside the core: out through the nearest face
+    int axis = 0;
+    for (int i = 1; i < 3; ++i)
+      if (core[i] - btFabs(p[i]) < core[axis] - btFabs(p[axis])) axis = i;
+    n = btVector3(0, 0, 0);
+    n[axis] = p[axis] < 0 ? -1 : 1;
+    gap = -(core[axis] - btFabs(p[axis])) - margin;
+    q[axis] = n[axis] * core[axis];
+  }
+  return {q, n, gap - radius};
+}
 
 void useSphereBoxOverlap(btCollisionDispatcher& dispatcher, btCollisionConfiguration& config) {
   // Shared by every world; they live as long as the run's one configuration.

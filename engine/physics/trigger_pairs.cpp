@@ -1,0 +1,111 @@
+#include "engine/physics/trigger_pairs.h"
+
+#include <cstdint>
+
+#include "engine/physics/physics_world.h"
+#include "engine/physics/sphere_box_overlap.h"
+
+namespace engine {
+namespace {
+
+// One sphere or box of an object, where it stands in the world.
+struct Part {
+  const btCollisionShape* shape;
+  btTransform pose;
+  ColliderState* collider;
+};
+
+// The pair's overlaps are kept as one bit per pair of parts, so at most this many part pairs.
+constexpr int kMaxPartPairs = 32;
+
+bool simple(const btCollisionShape* s) {
+  const int t = s->getShapeType();
+  return t == SPHERE_SHAPE_PROXYTYPE || t == BOX_SHAPE_PROXYTYPE;
+}
+
+// The parts of an object, or -1 when one of them is not a sphere or a box.
+int partsOf(const btCollisionObject& o, Part* out) {
+  const auto* info = static_cast<const SimInfo*>(o.getUserPointer());
+  if (!info) return -1;
+  const btCollisionShape* shape = o.getCollisionShape();
+  if (info->collider || (info->body && info->body->direct)) {
+    if (!simple(shape)) return -1;
+    out[0] = {shape, o.getWorldTransform(), info->collider ? info->collider : info->body->direct};
+    return 1;
+  }
+  if (!info->body || shape->getShapeType() != COMPOUND_SHAPE_PROXYTYPE) return -1;
+  const auto& compound = *static_cast<const btCompoundShape*>(shape);
+  const int n = compound.getNumChildShapes();
+  if (n > kMaxPartPairs) return -1;
+  for (int i = 0; i < n; ++i) {
+    const btCollisionShape* child = compound.getChildShape(i);
+    if (!simple(child)) return -1;
+    out[i] = {child, o.getWorldTransform() * compound.getChildTransform(i),
+              static_cast<ColliderState*>(child->getUserPointer())};
+  }
+  return n;
+}
+
+btScalar radiusOf(const btCollisionShape* s) { return static_cast<const btSphereShape*>(s)->getRadius(); }
+
+// Whether two parts overlap, as the library's sphere-sphere test and our sphere-box one see it.
+// Two boxes are left to the library (the caller never asks).
+bool overlap(const Part& a, const Part& b) {
+  const bool sphereA = a.shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE;
+  const bool sphereB = b.shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE;
+  if (sphereA && sphereB) {
+    const btScalar len = (a.pose.getOrigin() - b.pose.getOrigin()).length();
+    return len - (radiusOf(a.shape) + radiusOf(b.shape)) <= 0;
+  }
+  const Part& s = sphereA ? a : b;
+  const Part& box = sphereA ? b : a;
+  return sphereBoxContact(radiusOf(s.shape), s.pose.getOrigin(), *static_cast<const btBoxShape*>(box.shape), box.pose)
+             .distance <= 0;
+}
+
+bool anyTwoBoxes(const Part* a, int na, const Part* b, int nb) {
+  bool boxA = false, boxB = false;
+  for (int i = 0; i < na; ++i) boxA = boxA || a[i].shape->getShapeType() == BOX_SHAPE_PROXYTYPE;
+  for (int j = 0; j < nb; ++j) boxB = boxB || b[j].shape->getShapeType() == BOX_SHAPE_PROXYTYPE;
+  return boxA && boxB;
+}
+
+bool isTrigger(const btCollisionObject& o) {
+  const auto* info = static_cast<const SimInfo*>(o.getUserPointer());
+  return info && info->trigger;
+}
+
+}  // namespace
+
+TriggerPairDispatcher::TriggerPairDispatcher(btCollisionConfiguration* config) : btCollisionDispatcher(config) {
+  setNearCallback(&TriggerPairDispatcher::nearPair);
+  touches.reserve(64);
+}
+
+void TriggerPairDispatcher::nearPair(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
+  auto& self = static_cast<TriggerPairDispatcher&>(d);
+  const auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+  const auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+  Part a[kMaxPartPairs], b[kMaxPartPairs];
+  int na = -1, nb = -1;
+  const bool ours = !pair.m_algorithm && (isTrigger(*o0) || isTrigger(*o1)) && (na = partsOf(*o0, a)) >= 0 &&
+                    (nb = partsOf(*o1, b)) >= 0 && na * nb <= kMaxPartPairs && !anyTwoBoxes(a, na, b, nb);
+  if (!ours) {
+    defaultNearCallback(pair, d, info);
+    return;
+  }
+  // The bits of the pair's overlaps; a pair of two sleepers is not tested again.
+  auto found = static_cast<uint32_t>(pair.m_internalTmpValue);
+  if (d.needsCollision(o0, o1)) {
+    found = 0;
+    for (int i = 0; i < na; ++i)
+      for (int j = 0; j < nb; ++j)
+        if (overlap(a[i], b[j])) found |= 1u << (i * nb + j);
+    pair.m_internalTmpValue = static_cast<int>(found);
+  }
+  for (int i = 0; i < na; ++i)
+    for (int j = 0; j < nb; ++j)
+      if ((found >> (i * nb + j)) & 1u) self.touches.emplace_back(a[i].collider, b[j].collider);
+}
+
+}  // namespace engine
