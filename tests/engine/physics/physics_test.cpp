@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <new>
 #include <string>
 #include <vector>
@@ -250,6 +252,96 @@ TEST_F(PhysicsTest, CrowdOnASelfIgnoringLayerMeetsOnlyTheZone) {
   EXPECT_EQ(zoneLog->entered, firstRow);
   for (size_t i = 0; i < logs.size(); ++i)
     EXPECT_EQ(logs[i]->entered, i < 10 ? std::vector<std::string>{"Zone"} : std::vector<std::string>{}) << i;
+}
+
+// A trigger sphere dropped at random near spheres, turned boxes and the colliders of bodies
+// reports exactly what the library's own sphere tests find there (the overlap query runs them),
+// the trigger's pairs being decided by closed-form tests instead.
+TEST_F(PhysicsTest, TriggerSphereReportsWhatTheLibraryFindsThere) {
+  auto* ball = make<SphereCollider>("Ball", {0, 0, 0});
+  ball->radius = 0.4f;
+  auto* still = make<SphereCollider>("Still zone", {3, 0, 0}, 0, true);
+  still->radius = 0.7f;
+  auto* crate = make<BoxCollider>("Crate", {0, 0, 3});
+  crate->size = Vec3(1.6f, 0.8f, 1.2f);
+  crate->transform().setRotation(math::euler({20, 35, 10}));
+  GameObject* fence = w.create("Fence");  // a kinematic body of two turned boxes
+  fence->transform().setPosition({3, 0, 3});
+  fence->transform().setRotation(math::euler({0, 25, 0}));
+  fence->addComponent<Rigidbody>()->isKinematic = true;
+  fence->addComponent<BoxCollider>()->size = Vec3(0.25f, 1, 0.25f);
+  GameObject* rail = w.create("Rail", &fence->transform());
+  rail->transform().setLocalPosition({1, 0.3f, 0});
+  rail->transform().setLocalRotation(math::euler({0, 0, 15}));
+  rail->addComponent<BoxCollider>()->size = Vec3(2, 0.1f, 0.12f);
+  GameObject* roller = w.create("Roller");  // a kinematic body whose one sphere is its shape
+  roller->transform().setPosition({1.5f, 0, 1.5f});
+  roller->addComponent<Rigidbody>()->isKinematic = true;
+  roller->addComponent<SphereCollider>()->radius = 0.3f;
+
+  auto* probe = make<SphereCollider>("Probe", {50, 0, 0}, 0, true);
+  auto* log = probe->gameObject().addComponent<Recorder>();
+  frames(2);
+  uint32_t seed = 20261225;
+  auto uniform = [&seed](float lo, float hi) {
+    seed = seed * 1664525u + 1013904223u;
+    return lo + (hi - lo) * float(seed >> 8) / float(1u << 24);
+  };
+  auto query = [&](const Vec3& at, float r) {  // names the library's tests find, sorted
+    Collider* found[8];
+    const int n = Physics::overlapSphere(at, r, kAllLayers, found, 8, QueryTriggers::Collide);
+    std::vector<std::string> names;
+    for (int k = 0; k < n; ++k)
+      if (found[k] != probe) names.push_back(found[k]->gameObject().name);
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  std::map<std::string, int> reached;
+  for (int i = 0; i < 200; ++i) {
+    const Vec3 around[] = {{0, 0, 0}, {3, 0, 0}, {0, 0, 3}, {3.5f, 0, 3}, {1.5f, 0, 1.5f}};
+    const Vec3 at = around[i % 5] + Vec3(uniform(-1.2f, 1.2f), uniform(-0.8f, 0.8f), uniform(-1.2f, 1.2f));
+    // The radius at which the first shape is touched, then a hair either side of it, and one at random.
+    float lo = 0.01f, hi = 2.5f;
+    for (int k = 0; k < 24 && query(at, lo).empty(); ++k) (query(at, (lo + hi) / 2).empty() ? lo : hi) = (lo + hi) / 2;
+    for (const float r : {lo - 0.0005f, hi + 0.0005f, uniform(0.1f, 0.6f)}) {
+      if (r <= 0) continue;
+      probe->radius = r;
+      probe->transform().setPosition(at);
+      log->entered.clear();
+      frames(2);  // at least one step
+      std::vector<std::string> reported = log->entered;
+      std::sort(reported.begin(), reported.end());
+      const std::vector<std::string> expected = query(at, r);
+      EXPECT_EQ(reported, expected) << "case " << i << " radius " << r << " at " << at.x << ", " << at.y << ", "
+                                    << at.z;
+      for (const std::string& name : expected) ++reached[name];
+      probe->transform().setPosition({50, 0, 0});
+      frames(2);
+    }
+  }
+  // The set reaches each kind of shape often, not just empty space.
+  for (const char* name : {"Ball", "Still zone", "Crate", "Fence", "Rail", "Roller"})
+    EXPECT_GE(reached[name], 10) << name;
+}
+
+// Two overlapping triggers left still both sleep; their overlap holds while they do, so a
+// nudge that keeps them overlapping reports nothing new, and one that parts them and brings
+// them back reports again.
+TEST_F(PhysicsTest, OverlapOfTwoSleepersHoldsUntilTheyPart) {
+  auto* zone = make<BoxCollider>("Zone", {0, 0, 0}, 0, true);
+  zone->size = Vec3(2);
+  auto* log = zone->gameObject().addComponent<Recorder>();
+  auto* ball = make<SphereCollider>("Ball", {0.5f, 0, 0}, 0, true);
+  frames(30);
+  EXPECT_EQ(log->entered.size(), 1u);
+  ball->transform().setPosition({0.6f, 0, 0});
+  frames(3);
+  EXPECT_EQ(log->entered.size(), 1u);
+  ball->transform().setPosition({5, 0, 0});
+  frames(3);
+  ball->transform().setPosition({0.6f, 0, 0});
+  frames(3);
+  EXPECT_EQ(log->entered.size(), 2u);
 }
 
 // ---- changes made from inside trigger reports ----
