@@ -15,8 +15,10 @@ struct Part {
   ColliderState* collider;
 };
 
-// The pair's overlaps are kept as one bit per pair of parts, so at most this many part pairs.
+// The pair's overlaps are kept as one bit per pair of parts, so at most this many part pairs,
+// of objects of at most so many parts.
 constexpr int kMaxPartPairs = 32;
+constexpr int kMaxParts = 16;
 
 bool simple(const btCollisionShape* s) {
   const int t = s->getShapeType();
@@ -36,7 +38,7 @@ int partsOf(const btCollisionObject& o, Part* out) {
   if (!info->body || shape->getShapeType() != COMPOUND_SHAPE_PROXYTYPE) return -1;
   const auto& compound = *static_cast<const btCompoundShape*>(shape);
   const int n = compound.getNumChildShapes();
-  if (n > kMaxPartPairs) return -1;
+  if (n > kMaxParts) return -1;
   for (int i = 0; i < n; ++i) {
     const btCollisionShape* child = compound.getChildShape(i);
     if (!simple(child)) return -1;
@@ -86,7 +88,10 @@ void TriggerPairDispatcher::nearPair(btBroadphasePair& pair, btCollisionDispatch
   auto& self = static_cast<TriggerPairDispatcher&>(d);
   const auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
   const auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-  Part a[kMaxPartPairs], b[kMaxPartPairs];
+  // Two sleepers that overlapped nowhere still do not, whoever decides their pair.
+  const bool awake = d.needsCollision(o0, o1);
+  if (!awake && !pair.m_algorithm && pair.m_internalTmpValue == 0) return;
+  Part a[kMaxParts], b[kMaxParts];
   int na = -1, nb = -1;
   const bool ours = !pair.m_algorithm && (isTrigger(*o0) || isTrigger(*o1)) && (na = partsOf(*o0, a)) >= 0 &&
                     (nb = partsOf(*o1, b)) >= 0 && na * nb <= kMaxPartPairs && !anyTwoBoxes(a, na, b, nb);
@@ -96,7 +101,7 @@ void TriggerPairDispatcher::nearPair(btBroadphasePair& pair, btCollisionDispatch
   }
   // The bits of the pair's overlaps; a pair of two sleepers is not tested again.
   auto found = static_cast<uint32_t>(pair.m_internalTmpValue);
-  if (d.needsCollision(o0, o1)) {
+  if (awake) {
     found = 0;
     for (int i = 0; i < na; ++i)
       for (int j = 0; j < nb; ++j)
