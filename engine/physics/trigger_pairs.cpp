@@ -8,11 +8,15 @@
 namespace engine {
 namespace {
 
-// One sphere or box of an object, where it stands in the world.
+// One sphere or box of an object: its pose is the object's, or a compound child's within it.
 struct Part {
   const btCollisionShape* shape;
-  btTransform pose;
+  const btTransform* object;
+  const btTransform* child;  // none for a shape standing for the whole object
   ColliderState* collider;
+  bool sphere() const { return shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE; }
+  btVector3 centre() const { return child ? (*object)(child->getOrigin()) : object->getOrigin(); }
+  btTransform pose() const { return child ? *object * *child : *object; }
 };
 
 // The pair's overlaps are kept as one bit per pair of parts, so at most this many part pairs,
@@ -32,7 +36,7 @@ int partsOf(const btCollisionObject& o, Part* out) {
   const btCollisionShape* shape = o.getCollisionShape();
   if (info->collider || (info->body && info->body->direct)) {
     if (!simple(shape)) return -1;
-    out[0] = {shape, o.getWorldTransform(), info->collider ? info->collider : info->body->direct};
+    out[0] = {shape, &o.getWorldTransform(), nullptr, info->collider ? info->collider : info->body->direct};
     return 1;
   }
   if (!info->body || shape->getShapeType() != COMPOUND_SHAPE_PROXYTYPE) return -1;
@@ -42,7 +46,7 @@ int partsOf(const btCollisionObject& o, Part* out) {
   for (int i = 0; i < n; ++i) {
     const btCollisionShape* child = compound.getChildShape(i);
     if (!simple(child)) return -1;
-    out[i] = {child, o.getWorldTransform() * compound.getChildTransform(i),
+    out[i] = {child, &o.getWorldTransform(), &compound.getChildTransform(i),
               static_cast<ColliderState*>(child->getUserPointer())};
   }
   return n;
@@ -53,15 +57,13 @@ btScalar radiusOf(const btCollisionShape* s) { return static_cast<const btSphere
 // Whether two parts overlap, as the library's sphere-sphere test and our sphere-box one see it.
 // Two boxes are left to the library (the caller never asks).
 bool overlap(const Part& a, const Part& b) {
-  const bool sphereA = a.shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE;
-  const bool sphereB = b.shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE;
-  if (sphereA && sphereB) {
-    const btScalar len = (a.pose.getOrigin() - b.pose.getOrigin()).length();
+  if (a.sphere() && b.sphere()) {
+    const btScalar len = (a.centre() - b.centre()).length();
     return len - (radiusOf(a.shape) + radiusOf(b.shape)) <= 0;
   }
-  const Part& s = sphereA ? a : b;
-  const Part& box = sphereA ? b : a;
-  return sphereBoxContact(radiusOf(s.shape), s.pose.getOrigin(), *static_cast<const btBoxShape*>(box.shape), box.pose)
+  const Part& s = a.sphere() ? a : b;
+  const Part& box = a.sphere() ? b : a;
+  return sphereBoxContact(radiusOf(s.shape), s.centre(), *static_cast<const btBoxShape*>(box.shape), box.pose())
              .distance <= 0;
 }
 
