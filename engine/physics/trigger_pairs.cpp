@@ -29,25 +29,29 @@ bool simple(const btCollisionShape* s) {
   return t == SPHERE_SHAPE_PROXYTYPE || t == BOX_SHAPE_PROXYTYPE;
 }
 
-// The parts of an object, or -1 when one of them is not a sphere or a box.
-int partsOf(const btCollisionObject& o, Part* out) {
+// The parts of an object, or -1 when one of them is not a sphere or a box; `boxes` tells
+// whether any is a box.
+int partsOf(const btCollisionObject& o, Part* out, bool& boxes) {
   const auto* info = static_cast<const SimInfo*>(o.getUserPointer());
   if (!info) return -1;
   const btCollisionShape* shape = o.getCollisionShape();
   if (info->collider || (info->body && info->body->direct)) {
     if (!simple(shape)) return -1;
     out[0] = {shape, &o.getWorldTransform(), nullptr, info->collider ? info->collider : info->body->direct};
+    boxes = !out[0].sphere();
     return 1;
   }
   if (!info->body || shape->getShapeType() != COMPOUND_SHAPE_PROXYTYPE) return -1;
   const auto& compound = *static_cast<const btCompoundShape*>(shape);
   const int n = compound.getNumChildShapes();
   if (n > kMaxParts) return -1;
+  boxes = false;
   for (int i = 0; i < n; ++i) {
     const btCollisionShape* child = compound.getChildShape(i);
     if (!simple(child)) return -1;
     out[i] = {child, &o.getWorldTransform(), &compound.getChildTransform(i),
               static_cast<ColliderState*>(child->getUserPointer())};
+    boxes = boxes || !out[i].sphere();
   }
   return n;
 }
@@ -55,7 +59,7 @@ int partsOf(const btCollisionObject& o, Part* out) {
 btScalar radiusOf(const btCollisionShape* s) { return static_cast<const btSphereShape*>(s)->getRadius(); }
 
 // Whether two parts overlap, as the library's sphere-sphere test and our sphere-box one see it.
-// Two boxes are left to the library (the caller never asks).
+// Two boxes are never asked about.
 bool overlap(const Part& a, const Part& b) {
   if (a.sphere() && b.sphere()) {
     const btScalar len = (a.centre() - b.centre()).length();
@@ -65,13 +69,6 @@ bool overlap(const Part& a, const Part& b) {
   const Part& box = a.sphere() ? b : a;
   return sphereBoxContact(radiusOf(s.shape), s.centre(), *static_cast<const btBoxShape*>(box.shape), box.pose())
              .distance <= 0;
-}
-
-bool anyTwoBoxes(const Part* a, int na, const Part* b, int nb) {
-  bool boxA = false, boxB = false;
-  for (int i = 0; i < na; ++i) boxA = boxA || a[i].shape->getShapeType() == BOX_SHAPE_PROXYTYPE;
-  for (int j = 0; j < nb; ++j) boxB = boxB || b[j].shape->getShapeType() == BOX_SHAPE_PROXYTYPE;
-  return boxA && boxB;
 }
 
 bool isTrigger(const btCollisionObject& o) {
@@ -95,8 +92,9 @@ void TriggerPairDispatcher::nearPair(btBroadphasePair& pair, btCollisionDispatch
   if (!awake && !pair.m_algorithm && pair.m_internalTmpValue == 0) return;
   Part a[kMaxParts], b[kMaxParts];
   int na = -1, nb = -1;
-  const bool ours = !pair.m_algorithm && (isTrigger(*o0) || isTrigger(*o1)) && (na = partsOf(*o0, a)) >= 0 &&
-                    (nb = partsOf(*o1, b)) >= 0 && na * nb <= kMaxPartPairs && !anyTwoBoxes(a, na, b, nb);
+  bool boxesA = false, boxesB = false;  // two boxes are left to the library
+  const bool ours = !pair.m_algorithm && (isTrigger(*o0) || isTrigger(*o1)) && (na = partsOf(*o0, a, boxesA)) >= 0 &&
+                    (nb = partsOf(*o1, b, boxesB)) >= 0 && na * nb <= kMaxPartPairs && !(boxesA && boxesB);
   if (!ours) {
     defaultNearCallback(pair, d, info);
     return;
@@ -110,7 +108,7 @@ void TriggerPairDispatcher::nearPair(btBroadphasePair& pair, btCollisionDispatch
         if (overlap(a[i], b[j])) found |= 1u << (i * nb + j);
     pair.m_internalTmpValue = static_cast<int>(found);
   }
-  for (int i = 0; i < na; ++i)
+  for (int i = 0; i < na && found; ++i)
     for (int j = 0; j < nb; ++j)
       if ((found >> (i * nb + j)) & 1u) self.touches.emplace_back(a[i].collider, b[j].collider);
 }
