@@ -19,8 +19,9 @@ struct Part {
   btTransform pose() const { return child ? *object * *child : *object; }
 };
 
-// The pair's overlaps are kept as one bit per pair of parts, so at most this many part pairs,
-// of objects of at most so many parts.
+// The pair's overlaps are kept as one bit per pair of parts in the pair's spare word (the pair
+// cache zeroes it for a new pair and never reads it), so at most this many part pairs, of
+// objects of at most so many parts.
 constexpr int kMaxPartPairs = 32;
 constexpr int kMaxParts = 16;
 
