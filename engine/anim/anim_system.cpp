@@ -61,13 +61,14 @@ void AnimationSystem::update() {
   State& s = *state;
   // Handles, so an event that disables or destroys an animated object is safe.
   s.animatorPass.assign(s.animators.begin(), s.animators.end());
+  const bool unseen = s.unseen;
   for (auto& h : s.animatorPass) {
     Animator* a = h.get();
     if (!a || !a->isActiveAndEnabled()) continue;
     float dt = a->unscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime();
     auto run = [&] {
       a->step(dt);
-      if (Animator* still = h.get()) still->applyPose();
+      if (Animator* still = h.get()) still->applyPose(unseen);
     };
     guarded("Animator", a, run);
   }

@@ -34,6 +34,7 @@ void AnimatorController::resolve(LoadContext& ctx) {
   speedParameterIndex.clear();
   resolved.clear();
   for (auto& p : parameters) parameterHashes.push_back(Animator::stringToHash(p.name));
+  inCondition.assign(parameters.size(), 0);
   for (size_t i = 0; i < states.size(); ++i) {
     stateHashes.push_back(Animator::stringToHash(states[i].name));
     int sp = -1;
@@ -92,6 +93,7 @@ void AnimatorController::resolve(LoadContext& ctx) {
         ctx.error(cp + "/mode",
                   std::string("mode '") + enumName(tc.mode) + "' does not suit a " + enumName(k) + " parameter");
       r.conditions.push_back({pi, tc.mode, tc.threshold});
+      inCondition[static_cast<size_t>(pi)] = 1;
     }
     if (r.conditions.empty() && !t.hasExitTime) ctx.error(p, "a transition needs conditions or an exit time");
     if (r.to >= 0 && (r.from >= 0 || t.from == "any")) resolved.push_back(std::move(r));
@@ -115,6 +117,7 @@ void Animator::ensureInit() {
   values_.clear();
   current_ = -1;
   next_ = -1;
+  settled_ = false;
   warned_.clear();
   if (!controller) return;
   for (auto& p : controller->parameters) {
@@ -169,21 +172,19 @@ const Animator::Value* Animator::value(int id) const {
   return i < 0 ? nullptr : &values_[i];
 }
 
-void Animator::setBool(int id, bool v) {
-  if (Value* p = value(id, ParameterKind::Bool)) p->b = v;
+template <class T>
+void Animator::store(int id, ParameterKind kind, T Value::*field, T v) {
+  Value* p = value(id, kind);
+  if (!p) return;
+  if (!(p->*field == v) && controller->inCondition[static_cast<size_t>(p - values_.data())]) settled_ = false;
+  p->*field = v;
 }
-void Animator::setFloat(int id, float v) {
-  if (Value* p = value(id, ParameterKind::Float)) p->f = v;
-}
-void Animator::setInteger(int id, int v) {
-  if (Value* p = value(id, ParameterKind::Int)) p->i = v;
-}
-void Animator::setTrigger(int id) {
-  if (Value* p = value(id, ParameterKind::Trigger)) p->b = true;
-}
-void Animator::resetTrigger(int id) {
-  if (Value* p = value(id, ParameterKind::Trigger)) p->b = false;
-}
+
+void Animator::setBool(int id, bool v) { store(id, ParameterKind::Bool, &Value::b, v); }
+void Animator::setFloat(int id, float v) { store(id, ParameterKind::Float, &Value::f, v); }
+void Animator::setInteger(int id, int v) { store(id, ParameterKind::Int, &Value::i, v); }
+void Animator::setTrigger(int id) { store(id, ParameterKind::Trigger, &Value::b, true); }
+void Animator::resetTrigger(int id) { store(id, ParameterKind::Trigger, &Value::b, false); }
 bool Animator::getBool(int id) const {
   const Value* p = value(id);
   return p && p->b;
@@ -230,6 +231,7 @@ float Animator::stateSpeed(int state) const {
 
 void Animator::enter(int state, float startTime, float fade) {
   GameObject& go = gameObject();
+  settled_ = false;
   if (fade > 0 && current_ >= 0) {
     next_ = state;
     nextTime_ = startTime;
@@ -325,15 +327,19 @@ void Animator::step(float dt) {
       current_ = next_;
       time_ = nextTime_;
       next_ = -1;
+      settled_ = false;
       std::swap(currentBinding_, nextBinding_);
     }
     return;  // no new transition starts while a cross-fade runs
   }
 
   // First transition whose conditions hold: any-state ones, then the current state's.
+  if (settled_) return;
+  bool timed = false;
   for (int pass = 0; pass < 2; ++pass) {
     for (const auto& t : controller->resolved) {
       if (pass == 0 ? t.from >= 0 : t.from != current_) continue;
+      timed = timed || t.source->hasExitTime;
       if (!conditionsMet(t, pass == 1)) continue;
       consumeTriggers(t);
       const AnimatorTransition& src = *t.source;
@@ -341,15 +347,17 @@ void Animator::step(float dt) {
       return;
     }
   }
+  settled_ = !timed;
 }
 
-void Animator::applyPose() {
+void Animator::applyPose() { applyPose(AnimationSystem::unseen()); }
+
+void Animator::applyPose(bool unseen) {
   if (!controller || current_ < 0) return;
-  const bool unseen = AnimationSystem::unseen();
-  if (const auto& clip = controller->states[current_].clip)
+  if (const auto& clip = controller->states[current_].clip; clip && currentBinding_.poses(unseen))
     currentBinding_.apply(clip->localTime(time_), 1, nullptr, unseen);
   if (next_ >= 0) {
-    if (const auto& clip = controller->states[next_].clip) {
+    if (const auto& clip = controller->states[next_].clip; clip && nextBinding_.poses(unseen)) {
       float w = fade_ > 0 ? std::clamp(fadeElapsed_ / fade_, 0.0f, 1.0f) : 1;
       nextBinding_.apply(clip->localTime(nextTime_), w, nullptr, unseen);
     }

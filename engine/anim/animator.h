@@ -131,6 +131,7 @@ class AnimatorController {
   std::vector<int> parameterHashes;
   std::vector<int> stateHashes;
   std::vector<int> speedParameterIndex;  // per state, -1 when none
+  std::vector<char> inCondition;         // per parameter: some transition's condition reads it
   int defaultIndex = 0;
 
   int parameterIndex(int hash) const;
@@ -181,6 +182,8 @@ class Animator : public Component {
   void step(float dt);
   // Writes the current pose to the parts.
   void applyPose();
+  // The same, told whether anything draws the world (the animator system asks once a frame).
+  void applyPose(bool unseen);
   // Tells the animators of `world` that nothing draws it (headless runs): parts that hold
   // nothing but renderers, down to their last child, are then not posed at all, since no
   // one could see the pose. Off by default.
@@ -205,6 +208,9 @@ class Animator : public Component {
   float clipLength(int state) const;
   void consumeTriggers(const AnimatorController::ResolvedTransition& t);
   Value* value(int id, ParameterKind kind);
+  // Stores a parameter's new value; a change to one that a condition reads unsettles the animator.
+  template <class T>
+  void store(int id, ParameterKind kind, T Value::*field, T v);
   const Value* value(int id) const;
 
   const AnimatorController* initFor_ = nullptr;
@@ -215,6 +221,9 @@ class Animator : public Component {
   int next_ = -1;  // destination of a running cross-fade
   float nextTime_ = 0;
   float fade_ = 0, fadeElapsed_ = 0;
+  // No transition can start until the state or a parameter that a condition reads changes:
+  // the last search found none, and none of the transitions it looked at waits for an exit time.
+  bool settled_ = false;
   ClipBinding currentBinding_, nextBinding_;
   std::vector<std::string> warned_;
   RestPoses rest_;

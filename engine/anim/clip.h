@@ -159,6 +159,8 @@ class ClipBinding {
   // Writes the pose at clip-local time t; weight < 1 blends from the current pose. With
   // `unseen` (nothing draws) the parts that only draw are left alone.
   void apply(float t, float weight, const std::function<void(float)>* alphaSetter, bool unseen = false) const;
+  // Whether apply would move anything, so a caller can skip working out its time.
+  bool poses(bool unseen) const { return clip_ && !(unseen && allDrawOnly_); }
 
  private:
   const AnimationClip* clip_ = nullptr;

@@ -10,17 +10,21 @@
 #include "engine/core/world.h"
 
 namespace engine {
+ObjectTable gObjectTable;
+
 namespace {
-struct Slot {
-  Object* obj = nullptr;
-  uint32_t generation = 1;
-};
 struct Table {
-  std::vector<Slot> slots{1};  // slot 0 is never used
+  std::vector<ObjectSlot> slots{1};  // slot 0 is never used
   std::vector<uint32_t> free;
+  // Keeps the inline view in step after the list grows.
+  void publish() { gObjectTable = {slots.data(), static_cast<uint32_t>(slots.size())}; }
 };
 Table& table() {
-  static Table* t = new Table;  // never freed: objects may outlive every other static
+  static Table* t = [] {
+    auto* made = new Table;  // never freed: objects may outlive every other static
+    made->publish();
+    return made;
+  }();
   return *t;
 }
 }  // namespace
@@ -34,6 +38,7 @@ Object::Object() {
   } else {
     index = static_cast<uint32_t>(t.slots.size());
     t.slots.push_back({});
+    t.publish();
   }
   t.slots[index].obj = this;
   id_ = {index, t.slots[index].generation};
@@ -41,18 +46,10 @@ Object::Object() {
 
 Object::~Object() {
   Table& t = table();
-  Slot& s = t.slots[id_.index];
+  ObjectSlot& s = t.slots[id_.index];
   s.obj = nullptr;
   if (++s.generation == 0) s.generation = 1;
   t.free.push_back(id_.index);
-}
-
-Object* Object::lookup(ObjectId id) {
-  if (id.generation == 0) return nullptr;
-  Table& t = table();
-  if (id.index >= t.slots.size()) return nullptr;
-  const Slot& s = t.slots[id.index];
-  return s.generation == id.generation ? s.obj : nullptr;
 }
 
 // ---- Transform ----
@@ -139,26 +136,36 @@ void Transform::setLocalScale(const Vec3& s) {
 Vec3 Transform::localEulerAngles() const { return math::eulerAngles(localRotation_); }
 void Transform::setLocalEulerAngles(const Vec3& d) { setLocalRotation(math::euler(d)); }
 
-Mat4 Transform::localToWorld() const {
+const Mat4& Transform::worldMatrix() const {
   const uint64_t v = version();
   if (v != worldAt_) {
     const Mat4 m = math::trs(localPosition_, localRotation_, localScale_);
-    world_ = parent_ ? parent_->localToWorld() * m : m;
+    world_ = parent_ ? parent_->worldMatrix() * m : m;
     worldAt_ = v;
   }
   return world_;
 }
-Mat4 Transform::worldToLocal() const {
+const Mat4& Transform::worldInverseMatrix() const {
   const uint64_t v = version();
   if (v != inverseAt_) {
-    worldInverse_ = glm::inverse(localToWorld());
+    worldInverse_ = glm::inverse(worldMatrix());
     inverseAt_ = v;
   }
   return worldInverse_;
 }
+Mat4 Transform::localToWorld() const { return worldMatrix(); }
+Mat4 Transform::worldToLocal() const { return worldInverseMatrix(); }
 
 Vec3 Transform::position() const { return parent_ ? parent_->transformPoint(localPosition_) : localPosition_; }
-Quat Transform::rotation() const { return parent_ ? parent_->rotation() * localRotation_ : localRotation_; }
+Quat Transform::rotation() const {
+  if (!parent_) return localRotation_;
+  const uint64_t v = version();
+  if (v != rotationAt_) {
+    worldRotation_ = parent_->rotation() * localRotation_;
+    rotationAt_ = v;
+  }
+  return worldRotation_;
+}
 Vec3 Transform::eulerAngles() const { return math::eulerAngles(rotation()); }
 Vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
 
@@ -185,8 +192,8 @@ void Transform::lookAt(const Vec3& p, const Vec3& up) {
   if (glm::dot(d, d) > 1e-12f) setRotation(math::lookRotation(d, up));
 }
 
-Vec3 Transform::transformPoint(const Vec3& p) const { return Vec3(localToWorld() * Vec4(p, 1.0f)); }
-Vec3 Transform::inverseTransformPoint(const Vec3& p) const { return Vec3(worldToLocal() * Vec4(p, 1.0f)); }
+Vec3 Transform::transformPoint(const Vec3& p) const { return Vec3(worldMatrix() * Vec4(p, 1.0f)); }
+Vec3 Transform::inverseTransformPoint(const Vec3& p) const { return Vec3(worldInverseMatrix() * Vec4(p, 1.0f)); }
 Vec3 Transform::transformDirection(const Vec3& d) const { return rotation() * d; }
 Vec3 Transform::inverseTransformDirection(const Vec3& d) const { return glm::inverse(rotation()) * d; }
 

@@ -13,6 +13,7 @@
 
 namespace engine {
 
+class Object;
 class GameObject;
 class Component;
 class Collider;
@@ -33,6 +34,18 @@ struct ObjectId {
   bool operator==(const ObjectId&) const = default;
 };
 
+// The table handles are checked against: per index the live object and its generation.
+// Read inline by every handle dereference; object.cpp alone writes it.
+struct ObjectSlot {
+  Object* obj = nullptr;
+  uint32_t generation = 1;  // never 0, so an id of generation 0 matches no slot
+};
+struct ObjectTable {
+  const ObjectSlot* slots = nullptr;
+  uint32_t size = 0;
+};
+extern ObjectTable gObjectTable;
+
 // Base of everything a handle can point at.
 class Object {
  public:
@@ -41,7 +54,12 @@ class Object {
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
   ObjectId id() const { return id_; }
-  static Object* lookup(ObjectId id);
+  static Object* lookup(ObjectId id) {
+    const ObjectTable& t = gObjectTable;
+    if (id.index >= t.size) return nullptr;
+    const ObjectSlot& s = t.slots[id.index];
+    return s.generation == id.generation ? s.obj : nullptr;
+  }
 
  private:
   ObjectId id_;
@@ -139,6 +157,8 @@ class Transform {
   friend class World;
   friend class TemplateBuilder;
   void touch();
+  const Mat4& worldMatrix() const;
+  const Mat4& worldInverseMatrix() const;
   GameObject* owner_;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
@@ -153,6 +173,9 @@ class Transform {
   mutable Mat4 worldInverse_{1};
   mutable uint64_t worldAt_ = kNotMade;
   mutable uint64_t inverseAt_ = kNotMade;
+  // The world rotation likewise (a child's only; a root's is its local rotation).
+  mutable Quat worldRotation_{1, 0, 0, 0};
+  mutable uint64_t rotationAt_ = kNotMade;
 };
 
 class GameObject final : public Object {

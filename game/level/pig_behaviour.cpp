@@ -56,13 +56,14 @@ void PigBehaviour::Update() {
       level->SpawnDirt(transform().position(), leaderIsBot(), pigsID);
   }
   if (pigIsCollected) return;
-  if (auto* a = agent.get(); a && animator) {
+  auto* a = agent.get();
+  if (auto* anim = animator.get(); a && anim) {
     const Vec3 v = a->velocity();
     if (v != Vec3(0)) {
-      animator->setBool(GameplayManager::HASH_ANIM_Run, true);
-      animator->setFloat(GameplayManager::HASH_ANIM_RunSpeed, m::magnitude(v));
+      anim->setBool(GameplayManager::HASH_ANIM_Run, true);
+      anim->setFloat(GameplayManager::HASH_ANIM_RunSpeed, m::magnitude(v));
     } else {
-      animator->setBool(GameplayManager::HASH_ANIM_Run, false);
+      anim->setBool(GameplayManager::HASH_ANIM_Run, false);
     }
   }
   if (engine::Time::time() - lastPointChangeTime > changePointAfter) ChangePigsTargetPosition();

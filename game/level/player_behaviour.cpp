@@ -117,11 +117,12 @@ void PlayerBehaviour::MainPlayerMovement() {
     const Vec3 slot(leaderToWorld * engine::Vec4(pig->pigsPositionInCrowd, 1.0f));
     const Vec3 p = pt.position();
     const Vec3 v = p - slot;
+    engine::Animator* anim = finished ? nullptr : pig->animator.get();
     if (glm::dot(v, v) <= 0.01f) {
       pig->pigsSpeed = 0;
-      if (!finished && pig->animator) {
-        pig->animator->setBool(GameplayManager::HASH_ANIM_Run, false);
-        pig->animator->setFloat(GameplayManager::HASH_ANIM_RunSpeed, 0);
+      if (anim) {
+        anim->setBool(GameplayManager::HASH_ANIM_Run, false);
+        anim->setFloat(GameplayManager::HASH_ANIM_RunSpeed, 0);
       }
       continue;
     }
@@ -133,9 +134,9 @@ void PlayerBehaviour::MainPlayerMovement() {
     }
     pig->pigsSpeed = finished ? forwardSpeed : d * speedFactor * dt;
     if (auto* pa = pig->agent.get()) pa->move(pt.forward() * pig->pigsSpeed);
-    if (!finished && pig->animator) {
-      pig->animator->setBool(GameplayManager::HASH_ANIM_Run, true);
-      pig->animator->setFloat(GameplayManager::HASH_ANIM_RunSpeed, pig->pigsSpeed * 20.f);
+    if (anim) {
+      anim->setBool(GameplayManager::HASH_ANIM_Run, true);
+      anim->setFloat(GameplayManager::HASH_ANIM_RunSpeed, pig->pigsSpeed * 20.f);
     }
   }
   // 7. Trail
