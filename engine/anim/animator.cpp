@@ -111,8 +111,7 @@ int Animator::stringToHash(const std::string& name) {
   return static_cast<int>(h);
 }
 
-void Animator::ensureInit() {
-  if (initFor_ == controller.get()) return;
+void Animator::init() {
   initFor_ = controller.get();
   values_.clear();
   current_ = -1;
@@ -160,9 +159,10 @@ void Animator::OnDisable() { AnimationSystem::remove(this); }
 Animator::Value* Animator::value(int id, ParameterKind kind) {
   ensureInit();
   if (!controller) return nullptr;
-  int i = controller->parameterIndex(id);
-  if (i < 0 || controller->parameters[i].kind != kind) return nullptr;
-  return &values_[i];
+  const std::vector<int>& hashes = controller->parameterHashes;
+  for (size_t i = 0; i < hashes.size(); ++i)
+    if (hashes[i] == id) return controller->parameters[i].kind == kind ? &values_[i] : nullptr;
+  return nullptr;
 }
 
 const Animator::Value* Animator::value(int id) const {

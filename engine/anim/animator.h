@@ -201,7 +201,11 @@ class Animator : public Component {
     int i = 0;
     bool b = false;
   };
-  void ensureInit();
+  // Sets the animator up for its controller when that is new (it is a public field).
+  void ensureInit() {
+    if (initFor_ != controller.get()) init();
+  }
+  void init();
   void enter(int state, float startTime, float fade);
   bool conditionsMet(const AnimatorController::ResolvedTransition& t, bool evaluatingFromCurrent) const;
   float stateSpeed(int state) const;

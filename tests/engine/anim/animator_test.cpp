@@ -132,6 +132,48 @@ TEST_F(AnimatorTest, TransitionsFollowConditions) {
   EXPECT_EQ(anim->currentStateName(), "Idle");
 }
 
+// An animator left alone for a while stops searching its transitions; any later change to
+// what a condition reads must still be answered on the next frame.
+TEST_F(AnimatorTest, AnAnimatorLeftAloneStillAnswersEveryLaterChange) {
+  struct Case {
+    const char* what;
+    std::function<void(Animator&)> set;
+    const char* expected;
+  };
+  const int run = Animator::stringToHash("Run"), speed = Animator::stringToHash("Speed"),
+            mode = Animator::stringToHash("Mode");
+  const std::vector<Case> cases = {
+      {"bool", [&](Animator& a) { a.setBool(run, true); }, "Run"},
+      {"float", [&](Animator& a) { a.setFloat(speed, 2.5f); }, "Fast"},
+      {"int", [&](Animator& a) { a.setInteger(mode, 3); }, "Chosen"},
+      {"trigger", [&](Animator& a) { a.setTrigger(Animator::stringToHash("Hop")); }, "Hop"},
+      {"any-state trigger", [&](Animator& a) { a.setTrigger(Animator::stringToHash("Fall")); }, "Fall"},
+  };
+  for (const auto& c : cases) {
+    anim->setBool(run, false);
+    anim->setFloat(speed, 0);
+    anim->setInteger(mode, 0);
+    anim->play("Idle");
+    steps(4);
+    anim->setFloat(speed, 0.5f);  // a change no condition holds for
+    steps(2);
+    ASSERT_EQ(anim->currentStateName(), "Idle") << c.what;
+    c.set(*anim);
+    steps(1);
+    EXPECT_EQ(anim->currentStateName(), c.expected) << c.what;
+  }
+  // The state it lands in is searched again: back to idle once the bool falls.
+  anim->setBool(run, false);
+  anim->play("Idle");
+  steps(3);
+  anim->setBool(run, true);
+  steps(3);
+  ASSERT_EQ(anim->currentStateName(), "Run");
+  anim->setBool(run, false);
+  steps(1);
+  EXPECT_EQ(anim->currentStateName(), "Idle");
+}
+
 TEST_F(AnimatorTest, TriggerIsConsumedOnce) {
   const int hop = Animator::stringToHash("Hop");
   anim->setTrigger(hop);

@@ -206,7 +206,7 @@ TEST_F(ClipOnModel, UnseenWorldPosesOnlyPartsSomethingReads) {
   const Case cases[] = {{leg, false}, {ear, false}, {tail, true}, {head, true}};
   auto* a = pig->addComponent<Animator>();
   a->controller = Assets::load<AnimatorController>("c.json");
-  for (bool unseen : {false, true}) {
+  for (bool unseen : {false, true, false}) {  // and drawn again: every part is posed once more
     Animator::setUnseen(world, unseen);
     a->play("Lift");
     for (int i = 0; i < 4; ++i) world.frame(0.125f);

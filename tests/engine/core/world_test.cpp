@@ -147,6 +147,21 @@ TEST_F(WorldTest, HandlesReadAsNoneAfterDestructionAndSlotReuse) {
   EXPECT_TRUE(Handle<GameObject>(b));
 }
 
+TEST_F(WorldTest, HandlesFollowTheirObjectsWhileTheTableGrows) {
+  GameObject* first = world.create("First");
+  const Handle<GameObject> firstHandle(first);
+  std::vector<GameObject*> many;
+  for (int i = 0; i < 20000; ++i) many.push_back(world.create("Many"));  // grows the table many times
+  const Handle<GameObject> lastHandle(many.back());
+  EXPECT_EQ(firstHandle.get(), first);
+  EXPECT_EQ(lastHandle.get(), many.back());
+  world.destroyNow(many.back());
+  EXPECT_FALSE(lastHandle);
+  EXPECT_EQ(Handle<GameObject>(many.front()).get(), many.front());
+  EXPECT_FALSE(handle_cast<GameObject>(ObjectId{~0u >> 1, 1})) << "an index past the table";
+  EXPECT_FALSE(Handle<GameObject>()) << "generation 0";
+}
+
 TEST_F(WorldTest, InactiveObjectsAwakeWhenFirstActivated) {
   GameObject* parent = world.create("P");
   parent->setActive(false);
@@ -532,6 +547,10 @@ Mat4 chainMatrix(const Transform& t) {
   return t.parent() ? chainMatrix(*t.parent()) * m : m;
 }
 
+Quat chainRotation(const Transform& t) {
+  return t.parent() ? chainRotation(*t.parent()) * t.localRotation() : t.localRotation();
+}
+
 TEST_F(WorldTest, AWorldPoseReadOnceFollowsEveryLaterChangeUpTheChain) {
   auto [a, b, child, grandchild] = Chain(world);
   auto& g = grandchild->transform();
@@ -540,6 +559,8 @@ TEST_F(WorldTest, AWorldPoseReadOnceFollowsEveryLaterChangeUpTheChain) {
   const std::vector<std::pair<const char*, std::function<void()>>> changes = {
       {"the grandparent moves", [&] { a->transform().setPosition(Vec3(4, 0, 1)); }},
       {"the parent turns", [&] { child->transform().setLocalEulerAngles(Vec3(0, 45, 0)); }},
+      {"the grandparent turns", [&] { a->transform().setLocalEulerAngles(Vec3(10, 20, 30)); }},
+      {"the object turns in the world", [&] { g.setRotation(math::euler(Vec3(0, -60, 5))); }},
       {"the grandparent grows", [&] { a->transform().setLocalScale(Vec3(2)); }},
       {"the object moves in the world", [&] { g.setPosition(Vec3(1, 2, 3)); }},
       {"the parent goes under another", [&] { child->transform().setParent(&b->transform(), false); }},
@@ -549,6 +570,7 @@ TEST_F(WorldTest, AWorldPoseReadOnceFollowsEveryLaterChangeUpTheChain) {
     const Vec3 probe(0.5f, 0, 0);
     (void)g.position();  // read, so a kept pose exists
     (void)g.inverseTransformPoint(probe);
+    (void)g.rotation();
     change();
     const Mat4 want = chainMatrix(g);
     const Vec3 there = g.transformPoint(probe);
@@ -558,6 +580,8 @@ TEST_F(WorldTest, AWorldPoseReadOnceFollowsEveryLaterChangeUpTheChain) {
       EXPECT_NEAR(back[i], probe[i], 1e-4) << what;
       EXPECT_FLOAT_EQ(g.position()[i], Vec3(want[3])[i]) << what;
     }
+    const Quat turn = g.rotation(), wantTurn = chainRotation(g);
+    for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(turn[i], wantTurn[i]) << what;
   }
 }
 
