@@ -42,6 +42,7 @@ void NavMeshAgent::OnDestroy() {
 void NavMeshAgent::writeTransform() {
   transform().setPosition(pos_);
   lastWritten_ = transform().position();
+  writtenVersion_ = transform().version();
 }
 
 bool NavMeshAgent::setDestination(const Vec3& target) {

@@ -253,7 +253,7 @@ bool NavWorld::warpAgent(NavMeshAgent& a, const Vec3& pos) {
 }
 
 void NavWorld::syncFromTransform(NavMeshAgent& a) {
-  if (!a.surface_) return;
+  if (!a.surface_ || a.transform().version() == a.writtenVersion_) return;
   const Vec3 tp = a.transform().position();
   const Vec3 d = tp - a.lastWritten_;
   if (glm::dot(d, d) > 1e-8f) warpAgent(a, tp);
@@ -316,7 +316,7 @@ void NavWorld::prepareSteered(NavMeshAgent& a, dtCrowdAgent& ag, NavSurfaceData&
   if (top <= 1e-4f) p.updateFlags &= ~DT_CROWD_OBSTACLE_AVOIDANCE;
   // A goal in plain sight: no shortcut left to find.
   if (ag.ncorners == 1 && (ag.cornerFlags[0] & DT_STRAIGHTPATH_END)) p.updateFlags &= ~DT_CROWD_OPTIMIZE_VIS;
-  a.sitsOut_ = crowded && maySitOut(a, ag, left, dt);
+  a.sitsOut_ = crowded && maySitOut(a, ag, top, left, dt);
   if (!a.sitsOut_) {
     a.fullStep_ = false;
     return;

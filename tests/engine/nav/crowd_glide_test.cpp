@@ -121,6 +121,34 @@ TEST(CrowdGlide, CrowdedAgentsWalkAboutAsWellAsWithAFullUpdateEveryFrame) {
   EXPECT_EQ(sliced.offMesh, 0);
 }
 
+// Agents held still in a packed crowd take turns at the full update like walkers, and stand
+// where they are in between.
+TEST(CrowdGlide, AgentsHeldStillInACrowdTakeTurnsAndStayPut) {
+  NavScene s;
+  s.ground(Vec3(0), Vec3(40, 0, 40));
+  ASSERT_TRUE(s.surface->build());
+  engine::NavWorld& nav = engine::NavWorld::of(s.world);
+  Layout l{"held still", {}, {}, 0};
+  block(l, 12, Vec3(0), Vec3(3, 0, 0));
+  std::vector<engine::NavMeshAgent*> agents;
+  for (size_t i = 0; i < l.from.size(); ++i) {
+    agents.push_back(s.agent(l.from[i], kRadius));
+    agents.back()->setDestination(l.to[i]);
+    agents.back()->stop();
+  }
+  long glided = 0;
+  for (int f = 0; f < 20; ++f) {
+    s.frames(1);
+    glided += nav.gliding();
+  }
+  EXPECT_GT(glided, 20 * static_cast<long>(agents.size()) / 2);
+  for (size_t i = 0; i < agents.size(); ++i)
+    EXPECT_LT(std::hypot(agents[i]->transform().position().x - l.from[i].x,
+                         agents[i]->transform().position().z - l.from[i].z),
+              0.05f)
+        << i;
+}
+
 // With no more agents on the surface than the neighbour search looks at, or with more but
 // never that many around one agent, no one glides and every frame is as with no turns at all.
 TEST(CrowdGlide, BelowTheCrowdRuleEveryFrameIsTheSame) {
