@@ -375,6 +375,8 @@ void NavWorld::step(NavMeshSurface& s, float dt) {
       if (a.updateRotation && horizontalLength(v) > 0.05f) {
         const Quat want = math::lookRotation(v);
         a.transform().setRotation(math::rotateTowards(a.transform().rotation(), want, a.angularSpeed * dt));
+        // Turning in place moves no position: still as written.
+        a.writtenVersion_ = a.transform().version();
       }
     } else {
       // Others avoid it, but the crowd does not push it.

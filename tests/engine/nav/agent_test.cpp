@@ -247,7 +247,10 @@ TEST_F(AgentWorld, ATransformMovedByItsParentCountsAsATeleport) {
   a->transform().setParent(&carrier->transform());
   s.frames(2);
   ASSERT_LT(flatDistance(a->transform().position(), Vec3(0)), 0.05f);
+  a->setDestination(Vec3(0, 0, 6));  // walking and turning toward its way
+  s.frames(3);
   carrier->transform().setPosition(Vec3(4, 0, -2));
+  a->resetPath();
   s.frames(1);
   EXPECT_LT(flatDistance(a->nextPosition(), Vec3(4, 0, -2)), 0.1f);
   EXPECT_TRUE(a->move(Vec3(1, 0, 0)));
