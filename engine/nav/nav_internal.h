@@ -90,6 +90,8 @@ class NavWorld {
   bool maySitOut(const NavMeshAgent& a, const dtCrowdAgent& ag, float top, float left, float dt) const;
   void prepareSteered(NavMeshAgent& a, dtCrowdAgent& ag, NavSurfaceData& d, dtCrowdAgentParams& p, bool crowded,
                       float dt);
+  // Turns the transform toward the velocity's heading by the agent's angular speed.
+  static void turnToward(NavMeshAgent& a, const Vec3& v, float dt);
   static void glide(dtCrowdAgent& ag, NavSurfaceData& d, const dtCrowdAgentParams& p, float dt);
   void releaseIfEmpty();
 

@@ -104,6 +104,7 @@ void NavMeshAgent::setVelocity(const Vec3& v) {
     glide_ = Vec3(v.x, 0, v.z);
     return;
   }
+  facing_ = false;  // a new heading to turn to
   if (dtCrowdAgent* ag = world_ ? world_->crowdAgent(*this) : nullptr) dtVcopy(ag->vel, fv(v));
 }
 

@@ -93,6 +93,7 @@ class NavMeshAgent : public Component {
   bool registered_ = false;
   bool fullStep_ = true;  // the crowd's full update is due: just placed or sent somewhere new
   bool sitsOut_ = false;  // gliding through this frame outside the crowd's update
+  bool facing_ = false;   // the last turn reached the velocity's heading, and nothing turned it since
 };
 
 }  // namespace engine

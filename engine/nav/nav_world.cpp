@@ -254,6 +254,7 @@ bool NavWorld::warpAgent(NavMeshAgent& a, const Vec3& pos) {
 
 void NavWorld::syncFromTransform(NavMeshAgent& a) {
   if (!a.surface_ || a.transform().version() == a.writtenVersion_) return;
+  a.facing_ = false;  // turned by someone else, perhaps
   const Vec3 tp = a.transform().position();
   const Vec3 d = tp - a.lastWritten_;
   if (glm::dot(d, d) > 1e-8f) warpAgent(a, tp);
@@ -327,6 +328,18 @@ void NavWorld::prepareSteered(NavMeshAgent& a, dtCrowdAgent& ag, NavSurfaceData&
   ag.state = DT_CROWDAGENT_STATE_INVALID;
 }
 
+void NavWorld::turnToward(NavMeshAgent& a, const Vec3& v, float dt) {
+  a.facing_ = false;
+  if (!a.updateRotation || horizontalLength(v) <= 0.05f) return;
+  const Quat want = math::lookRotation(v);
+  const Quat from = a.transform().rotation();
+  const float turn = a.angularSpeed * dt;
+  a.facing_ = math::angle(from, want) <= turn;
+  a.transform().setRotation(math::rotateTowards(from, want, turn));
+  // Turning in place moves no position: still as written.
+  a.writtenVersion_ = a.transform().version();
+}
+
 void NavWorld::step(NavMeshSurface& s, float dt) {
   for (size_t i = 0; i < agents_.size(); ++i)
     if (agents_[i]->surface_ == &s) syncFromTransform(*agents_[i]);
@@ -366,18 +379,14 @@ void NavWorld::step(NavMeshSurface& s, float dt) {
     if (a.surface_ != &s) continue;
     dtCrowdAgent* ag = crowd.getEditableAgent(a.crowdIndex_);
     if (a.steered()) {
-      if (a.sitsOut_) ag->state = DT_CROWDAGENT_STATE_WALKING;
+      const bool glided = a.sitsOut_;
+      if (glided) ag->state = DT_CROWDAGENT_STATE_WALKING;
       a.sitsOut_ = false;
       a.pos_ = vf(ag->npos);
       a.ref_ = ag->corridor.getFirstPoly();
       a.writeTransform();
-      const Vec3 v(ag->vel[0], 0, ag->vel[2]);
-      if (a.updateRotation && horizontalLength(v) > 0.05f) {
-        const Quat want = math::lookRotation(v);
-        a.transform().setRotation(math::rotateTowards(a.transform().rotation(), want, a.angularSpeed * dt));
-        // Turning in place moves no position: still as written.
-        a.writtenVersion_ = a.transform().version();
-      }
+      // A glide keeps the velocity's heading: an agent already facing it has no turn to make.
+      if (!(glided && a.facing_)) turnToward(a, Vec3(ag->vel[0], 0, ag->vel[2]), dt);
     } else {
       // Others avoid it, but the crowd does not push it.
       ag->state = DT_CROWDAGENT_STATE_WALKING;
