@@ -91,7 +91,7 @@ class NavWorld {
   void prepareSteered(NavMeshAgent& a, dtCrowdAgent& ag, NavSurfaceData& d, dtCrowdAgentParams& p, bool crowded,
                       float dt);
   // Turns the transform toward the velocity's heading by the agent's angular speed.
-  static void turnToward(NavMeshAgent& a, const Vec3& v, float dt);
+  void turnToward(NavMeshAgent& a, const Vec3& v, float dt) const;
   static void glide(dtCrowdAgent& ag, NavSurfaceData& d, const dtCrowdAgentParams& p, float dt);
   void releaseIfEmpty();
 

@@ -328,13 +328,14 @@ void NavWorld::prepareSteered(NavMeshAgent& a, dtCrowdAgent& ag, NavSurfaceData&
   ag.state = DT_CROWDAGENT_STATE_INVALID;
 }
 
-void NavWorld::turnToward(NavMeshAgent& a, const Vec3& v, float dt) {
+void NavWorld::turnToward(NavMeshAgent& a, const Vec3& v, float dt) const {
   a.facing_ = false;
   if (!a.updateRotation || horizontalLength(v) <= 0.05f) return;
   const Quat want = math::lookRotation(v);
   const Quat from = a.transform().rotation();
   const float turn = a.angularSpeed * dt;
-  a.facing_ = math::angle(from, want) <= turn;
+  // Only an agent that may glide asks whether it got there.
+  a.facing_ = crowdable_ && math::angle(from, want) <= turn;
   a.transform().setRotation(math::rotateTowards(from, want, turn));
   // Turning in place moves no position: still as written.
   a.writtenVersion_ = a.transform().version();
