@@ -12,12 +12,14 @@
 
 namespace engine {
 
-bool NavWorld::maySitOut(const NavMeshAgent& a, const dtCrowdAgent& ag, float left, float dt) const {
+bool NavWorld::maySitOut(const NavMeshAgent& a, const dtCrowdAgent& ag, float top, float left, float dt) const {
   if (a.fullStep_ || ag.state != DT_CROWDAGENT_STATE_WALKING || ag.targetState != DT_CROWDAGENT_TARGET_VALID)
     return false;
   if ((frame_ + static_cast<unsigned>(a.crowdIndex_)) % std::max(sliceFrames, 1u) == 0) return false;
-  // Arriving: the full update makes the last steps, so the agent stops where the crowd stops it.
-  return left > 2 * std::max(a.speed, 0.0f) * dt;
+  // Held still (stopped, or already at its stop): the glide slows it as the full update would,
+  // and its turns still let the crowd push it. Arriving: the full update makes the last steps,
+  // so the agent stops where the crowd stops it.
+  return top <= 1e-4f || left > 2 * std::max(a.speed, 0.0f) * dt;
 }
 
 namespace {

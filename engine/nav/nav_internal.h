@@ -85,11 +85,13 @@ class NavWorld {
   void measureCrowding(const NavMeshSurface& s);
   // True when it cut the agent's search for a crowd around it.
   bool thinForCrowd(const NavMeshAgent& a, dtCrowdAgentParams& p) const;
-  // Whether a crowded walking agent may skip the crowd's update this frame (left: its distance
-  // to where it stops), and the move it makes instead.
-  bool maySitOut(const NavMeshAgent& a, const dtCrowdAgent& ag, float left, float dt) const;
+  // Whether a crowded walking agent may skip the crowd's update this frame (top: the speed it
+  // may reach now; left: its distance to where it stops), and the move it makes instead.
+  bool maySitOut(const NavMeshAgent& a, const dtCrowdAgent& ag, float top, float left, float dt) const;
   void prepareSteered(NavMeshAgent& a, dtCrowdAgent& ag, NavSurfaceData& d, dtCrowdAgentParams& p, bool crowded,
                       float dt);
+  // Turns the transform toward the velocity's heading by the agent's angular speed.
+  void turnToward(NavMeshAgent& a, const Vec3& v, float dt) const;
   static void glide(dtCrowdAgent& ag, NavSurfaceData& d, const dtCrowdAgentParams& p, float dt);
   void releaseIfEmpty();
 

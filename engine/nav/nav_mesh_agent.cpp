@@ -42,6 +42,7 @@ void NavMeshAgent::OnDestroy() {
 void NavMeshAgent::writeTransform() {
   transform().setPosition(pos_);
   lastWritten_ = transform().position();
+  writtenVersion_ = transform().version();
 }
 
 bool NavMeshAgent::setDestination(const Vec3& target) {
@@ -103,6 +104,7 @@ void NavMeshAgent::setVelocity(const Vec3& v) {
     glide_ = Vec3(v.x, 0, v.z);
     return;
   }
+  facing_ = false;  // a new heading to turn to
   if (dtCrowdAgent* ag = world_ ? world_->crowdAgent(*this) : nullptr) dtVcopy(ag->vel, fv(v));
 }
 

@@ -82,6 +82,9 @@ class NavMeshAgent : public Component {
   uint64_t ref_ = 0;     // mesh polygon under pos_
   Vec3 pos_{0};          // position on the mesh
   Vec3 lastWritten_{0};  // transform position as written, to notice teleports
+  // The transform's version() just after that write: while it reads the same, nothing else
+  // has moved the transform (or a parent) and no teleport can have happened.
+  uint64_t writtenVersion_ = ~uint64_t{0};
   Vec3 destination_{0};
   Vec3 glide_{0};  // velocity without a path
   Vec3 moved_{0};  // offset moves since the last crowd step (fed to others' avoidance)
@@ -90,6 +93,7 @@ class NavMeshAgent : public Component {
   bool registered_ = false;
   bool fullStep_ = true;  // the crowd's full update is due: just placed or sent somewhere new
   bool sitsOut_ = false;  // gliding through this frame outside the crowd's update
+  bool facing_ = false;   // the last turn reached the velocity's heading, and nothing turned it since
 };
 
 }  // namespace engine

@@ -253,7 +253,8 @@ bool NavWorld::warpAgent(NavMeshAgent& a, const Vec3& pos) {
 }
 
 void NavWorld::syncFromTransform(NavMeshAgent& a) {
-  if (!a.surface_) return;
+  if (!a.surface_ || a.transform().version() == a.writtenVersion_) return;
+  a.facing_ = false;  // turned by someone else, perhaps
   const Vec3 tp = a.transform().position();
   const Vec3 d = tp - a.lastWritten_;
   if (glm::dot(d, d) > 1e-8f) warpAgent(a, tp);
@@ -316,7 +317,7 @@ void NavWorld::prepareSteered(NavMeshAgent& a, dtCrowdAgent& ag, NavSurfaceData&
   if (top <= 1e-4f) p.updateFlags &= ~DT_CROWD_OBSTACLE_AVOIDANCE;
   // A goal in plain sight: no shortcut left to find.
   if (ag.ncorners == 1 && (ag.cornerFlags[0] & DT_STRAIGHTPATH_END)) p.updateFlags &= ~DT_CROWD_OPTIMIZE_VIS;
-  a.sitsOut_ = crowded && maySitOut(a, ag, left, dt);
+  a.sitsOut_ = crowded && maySitOut(a, ag, top, left, dt);
   if (!a.sitsOut_) {
     a.fullStep_ = false;
     return;
@@ -325,6 +326,19 @@ void NavWorld::prepareSteered(NavMeshAgent& a, dtCrowdAgent& ag, NavSurfaceData&
   glide(ag, d, p, dt);
   // Out of the crowd's update for this frame, like an agent the game moves.
   ag.state = DT_CROWDAGENT_STATE_INVALID;
+}
+
+void NavWorld::turnToward(NavMeshAgent& a, const Vec3& v, float dt) const {
+  a.facing_ = false;
+  if (!a.updateRotation || horizontalLength(v) <= 0.05f) return;
+  const Quat want = math::lookRotation(v);
+  const Quat from = a.transform().rotation();
+  const float turn = a.angularSpeed * dt;
+  // Only an agent that may glide asks whether it got there.
+  a.facing_ = crowdable_ && math::angle(from, want) <= turn;
+  a.transform().setRotation(math::rotateTowards(from, want, turn));
+  // Turning in place moves no position: still as written.
+  a.writtenVersion_ = a.transform().version();
 }
 
 void NavWorld::step(NavMeshSurface& s, float dt) {
@@ -366,16 +380,14 @@ void NavWorld::step(NavMeshSurface& s, float dt) {
     if (a.surface_ != &s) continue;
     dtCrowdAgent* ag = crowd.getEditableAgent(a.crowdIndex_);
     if (a.steered()) {
-      if (a.sitsOut_) ag->state = DT_CROWDAGENT_STATE_WALKING;
+      const bool glided = a.sitsOut_;
+      if (glided) ag->state = DT_CROWDAGENT_STATE_WALKING;
       a.sitsOut_ = false;
       a.pos_ = vf(ag->npos);
       a.ref_ = ag->corridor.getFirstPoly();
       a.writeTransform();
-      const Vec3 v(ag->vel[0], 0, ag->vel[2]);
-      if (a.updateRotation && horizontalLength(v) > 0.05f) {
-        const Quat want = math::lookRotation(v);
-        a.transform().setRotation(math::rotateTowards(a.transform().rotation(), want, a.angularSpeed * dt));
-      }
+      // A glide keeps the velocity's heading: an agent already facing it has no turn to make.
+      if (!(glided && a.facing_)) turnToward(a, Vec3(ag->vel[0], 0, ag->vel[2]), dt);
     } else {
       // Others avoid it, but the crowd does not push it.
       ag->state = DT_CROWDAGENT_STATE_WALKING;

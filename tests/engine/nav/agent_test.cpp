@@ -238,6 +238,27 @@ TEST_F(AgentWorld, WarpAndTeleportPlaceTheAgentOnTheMesh) {
   EXPECT_LT(flatDistance(a->transform().position(), Vec3(-3, 0, 3)), 0.2f);
 }
 
+// An agent notices its transform moving under it however it moves: set directly, or carried by
+// a parent the game moves.
+TEST_F(AgentWorld, ATransformMovedByItsParentCountsAsATeleport) {
+  ASSERT_TRUE(s.surface->build());
+  auto* a = s.agent(Vec3(0));
+  auto* carrier = s.world.create("Carrier");
+  a->transform().setParent(&carrier->transform());
+  s.frames(2);
+  ASSERT_LT(flatDistance(a->transform().position(), Vec3(0)), 0.05f);
+  a->setDestination(Vec3(0, 0, 6));  // walking and turning toward its way
+  s.frames(3);
+  carrier->transform().setPosition(Vec3(4, 0, -2));
+  a->resetPath();
+  s.frames(1);
+  EXPECT_LT(flatDistance(a->nextPosition(), Vec3(4, 0, -2)), 0.1f);
+  EXPECT_TRUE(a->move(Vec3(1, 0, 0)));
+  carrier->transform().setPosition(Vec3(-4, 0, 3));
+  EXPECT_TRUE(a->move(Vec3(0, 0, 0)));
+  EXPECT_LT(flatDistance(a->nextPosition(), Vec3(-3, 0, 3)), 0.1f);
+}
+
 TEST_F(AgentWorld, DestroyingTheSurfaceLeavesAgentsWaiting) {
   ASSERT_TRUE(s.surface->build());
   auto* a = s.agent(Vec3(0));

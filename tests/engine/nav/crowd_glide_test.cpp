@@ -121,6 +121,77 @@ TEST(CrowdGlide, CrowdedAgentsWalkAboutAsWellAsWithAFullUpdateEveryFrame) {
   EXPECT_EQ(sliced.offMesh, 0);
 }
 
+// Agents held still in a packed crowd take turns at the full update like walkers, and stand
+// where they are in between.
+TEST(CrowdGlide, AgentsHeldStillInACrowdTakeTurnsAndStayPut) {
+  NavScene s;
+  s.ground(Vec3(0), Vec3(40, 0, 40));
+  ASSERT_TRUE(s.surface->build());
+  engine::NavWorld& nav = engine::NavWorld::of(s.world);
+  Layout l{"held still", {}, {}, 0};
+  block(l, 12, Vec3(0), Vec3(3, 0, 0));
+  std::vector<engine::NavMeshAgent*> agents;
+  for (size_t i = 0; i < l.from.size(); ++i) {
+    agents.push_back(s.agent(l.from[i], kRadius));
+    agents.back()->setDestination(l.to[i]);
+    agents.back()->stop();
+  }
+  long glided = 0;
+  for (int f = 0; f < 20; ++f) {
+    s.frames(1);
+    glided += nav.gliding();
+  }
+  EXPECT_GT(glided, 20 * static_cast<long>(agents.size()) / 2);
+  for (size_t i = 0; i < agents.size(); ++i)
+    EXPECT_LT(std::hypot(agents[i]->transform().position().x - l.from[i].x,
+                         agents[i]->transform().position().z - l.from[i].z),
+              0.05f)
+        << i;
+}
+
+// Gliding agents that face their way make no turn; one turned away by the game, or sent another
+// way by a new velocity, turns back on its very next frame, glide or not.
+TEST(CrowdGlide, GlidingAgentsTurnWhenTheirFacingOrHeadingChanges) {
+  NavScene s;
+  s.ground(Vec3(0), Vec3(40, 0, 40));
+  ASSERT_TRUE(s.surface->build());
+  engine::NavWorld& nav = engine::NavWorld::of(s.world);
+  Layout l{"marching east", {}, {}, 0};
+  block(l, 12, Vec3(-8, 0, 0), Vec3(14, 0, 0));
+  std::vector<engine::NavMeshAgent*> agents;
+  for (size_t i = 0; i < l.from.size(); ++i) {
+    agents.push_back(s.agent(l.from[i], kRadius));
+    agents.back()->speed = 2;
+    agents.back()->setDestination(l.to[i]);
+  }
+  s.frames(90);
+  const engine::Quat north = engine::math::lookRotation(Vec3(0, 0, 1));
+  const auto turnedFrom = [](engine::NavMeshAgent* a, const engine::Quat& q) {
+    return engine::math::angle(a->transform().rotation(), q);
+  };
+  for (engine::NavMeshAgent* a : agents) a->transform().setRotation(north);
+  s.frames(1);
+  ASSERT_GT(nav.gliding(), static_cast<int>(agents.size()) / 2);
+  for (size_t i = 0; i < agents.size(); ++i)
+    if (engine::math::magnitude(agents[i]->velocity()) > 0.1f) {
+      EXPECT_GT(turnedFrom(agents[i], north), 1.0f) << i;
+    }
+  s.frames(60);  // facing their way again
+  const engine::Quat south = engine::math::lookRotation(Vec3(0, 0, -1));
+  for (engine::NavMeshAgent* a : agents) {
+    const Vec3 v = a->velocity();
+    a->setVelocity(engine::math::magnitude(v) * Vec3(0, 0, -1));
+  }
+  std::vector<engine::Quat> before;
+  for (engine::NavMeshAgent* a : agents) before.push_back(a->transform().rotation());
+  s.frames(1);
+  ASSERT_GT(nav.gliding(), static_cast<int>(agents.size()) / 2);
+  for (size_t i = 0; i < agents.size(); ++i)
+    if (engine::math::magnitude(agents[i]->velocity()) > 0.1f) {
+      EXPECT_LT(turnedFrom(agents[i], south), engine::math::angle(before[i], south) - 1.0f) << i;
+    }
+}
+
 // With no more agents on the surface than the neighbour search looks at, or with more but
 // never that many around one agent, no one glides and every frame is as with no turns at all.
 TEST(CrowdGlide, BelowTheCrowdRuleEveryFrameIsTheSame) {
