@@ -95,13 +95,16 @@ void LayeredBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbM
   p->m_aabbMax = aabbMax;
   btDbvtVolume box = btDbvtVolume::FromMM(aabbMin, aabbMax);
   if (p->leaf->volume.Contain(box)) return;
-  // Stretched ahead of the motion on each axis, by a share of the half size.
-  const btVector3 ahead = (aabbMax - aabbMin) * (0.5f * prediction);
-  btVector3 lo = aabbMin, hi = aabbMax;
+  // Stretched on every side, and further ahead of the motion on each axis, by shares of the
+  // half size.
+  const btVector3 half = (aabbMax - aabbMin) * 0.5f;
+  const btVector3 round = half * margin, ahead = half * prediction;
+  btVector3 lo = aabbMin - round, hi = aabbMax + round;
   for (int i = 0; i < 3; ++i) {
     if (moved[i] < 0) lo[i] -= ahead[i];
     if (moved[i] > 0) hi[i] += ahead[i];
   }
+  ++refits_;
   box = btDbvtVolume::FromMM(lo, hi);
   trees_[p->tree].update(p->leaf, box);
   if (!p->refitted) {

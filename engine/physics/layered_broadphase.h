@@ -6,7 +6,8 @@
 //
 // Pairs are found when an object comes or its leaf is refitted, and dropped in
 // calculateOverlappingPairs once the leaves of a refitted object and its partner no longer touch.
-// Leaves are the object's box, widened ahead of its motion so that small steps need no refit.
+// Leaves are the object's box, widened a little all round and more ahead of its motion, so that
+// small steps and the sway of a walk (up and down, side to side) need no refit.
 #include <BulletCollision/BroadphaseCollision/btDbvt.h>
 #include <btBulletCollisionCommon.h>
 
@@ -21,6 +22,10 @@ class LayeredBroadphase final : public btBroadphaseInterface {
 
   // How far a refitted leaf stretches ahead of the motion, as a share of the box's half size.
   float prediction = 0.5f;
+  // How far a refitted leaf stretches on every side, as a share of the box's half size.
+  float margin = 0.1f;
+  // Leaves refitted since the broadphase was made: a box that stays inside its leaf costs none.
+  int refits() const { return refits_; }
 
   btBroadphaseProxy* createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType, void* userPtr,
                                  int collisionFilterGroup, int collisionFilterMask, btDispatcher* dispatcher) override;
@@ -48,6 +53,7 @@ class LayeredBroadphase final : public btBroadphaseInterface {
   btNodeStack stack_;                      // for findPairs, on the main thread
   btAlignedObjectArray<Proxy*> refitted_;  // leaves refitted since the last pair clean-up
   int nextId_ = 0;
+  int refits_ = 0;
 };
 
 }  // namespace engine

@@ -19,9 +19,9 @@ struct Part {
   btTransform pose() const { return child ? *object * *child : *object; }
 };
 
-// The pair's overlaps are kept as one bit per pair of parts in the pair's spare word (the pair
-// cache zeroes it for a new pair and never reads it), so at most this many part pairs, of
-// objects of at most so many parts.
+// The pair's overlaps are kept as one bit per pair of parts in the low half of the pair's spare
+// word (the pair cache zeroes it for a new pair and never reads it), so at most this many part
+// pairs, of objects of at most so many parts.
 constexpr int kMaxPartPairs = 32;
 constexpr int kMaxParts = 16;
 
@@ -72,6 +72,32 @@ bool overlap(const Part& a, const Part& b) {
              .distance <= 0;
 }
 
+// What a pair decided here keeps in its spare word: the bits of its overlaps, and that it is
+// one of ours (its parts are spheres and boxes it keeps while the pair lasts: an object whose
+// shape changes is taken out and put back, and its pairs made anew).
+struct PairWord {
+  uint32_t found = 0;
+  bool ours = false;
+};
+static_assert(sizeof(void*) == 8, "the pair's spare word holds 64 bits");
+constexpr uintptr_t kOurs = uintptr_t{1} << 32;
+
+PairWord readWord(const btBroadphasePair& pair) {
+  const auto w = reinterpret_cast<uintptr_t>(pair.m_internalInfo1);
+  return {static_cast<uint32_t>(w), (w & kOurs) != 0};
+}
+
+void writeWord(btBroadphasePair& pair, PairWord w) {
+  pair.m_internalInfo1 = reinterpret_cast<void*>(uintptr_t{w.found} | (w.ours ? kOurs : 0));
+}
+
+// The objects' boxes as the broadphase last took them (an awake object's anew in this pass).
+bool boxesMeet(const btBroadphasePair& pair) {
+  const btBroadphaseProxy& p0 = *pair.m_pProxy0;
+  const btBroadphaseProxy& p1 = *pair.m_pProxy1;
+  return TestAabbAgainstAabb2(p0.m_aabbMin, p0.m_aabbMax, p1.m_aabbMin, p1.m_aabbMax);
+}
+
 bool isTrigger(const btCollisionObject& o) {
   const auto* info = static_cast<const SimInfo*>(o.getUserPointer());
   return info && info->trigger;
@@ -88,9 +114,17 @@ void TriggerPairDispatcher::nearPair(btBroadphasePair& pair, btCollisionDispatch
   auto& self = static_cast<TriggerPairDispatcher&>(d);
   const auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
   const auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+  const PairWord word = readWord(pair);
   // Two sleepers that overlapped nowhere still do not, whoever decides their pair.
   const bool awake = d.needsCollision(o0, o1);
-  if (!awake && !pair.m_algorithm && pair.m_internalTmpValue == 0) return;
+  if (!awake && !pair.m_algorithm && word.found == 0) return;
+  // Boxes that miss each other hold parts that do not meet (a pair's leaves may touch while they
+  // do not): a pair known to be decided here is done without looking at its parts.
+  const bool near = !awake || boxesMeet(pair);
+  if (!near && word.ours) {
+    writeWord(pair, {0, true});
+    return;
+  }
   Part a[kMaxParts], b[kMaxParts];
   int na = -1, nb = -1;
   bool boxesA = false, boxesB = false;  // two boxes are left to the library
@@ -101,13 +135,13 @@ void TriggerPairDispatcher::nearPair(btBroadphasePair& pair, btCollisionDispatch
     return;
   }
   // The bits of the pair's overlaps; a pair of two sleepers is not tested again.
-  auto found = static_cast<uint32_t>(pair.m_internalTmpValue);
+  uint32_t found = word.found;
   if (awake) {
     found = 0;
-    for (int i = 0; i < na; ++i)
+    for (int i = 0; i < na && near; ++i)
       for (int j = 0; j < nb; ++j)
         if (overlap(a[i], b[j])) found |= 1u << (i * nb + j);
-    pair.m_internalTmpValue = static_cast<int>(found);
+    writeWord(pair, {found, true});
   }
   for (int i = 0; i < na && found; ++i)
     for (int j = 0; j < nb; ++j)
