@@ -127,14 +127,14 @@ void Animator::init() {
     values_.push_back(v);
   }
   // Room for every state's clip, so that entering a state later takes nothing from the heap.
-  size_t widest = 0, total = 0;
-  for (const AnimatorState& s : controller->states) {
-    if (!s.clip) continue;
-    widest = std::max(widest, s.clip->curves.size());
-    total += s.clip->curves.size();
+  bindings_.assign(controller->states.size(), ClipBinding());
+  size_t total = 0;
+  for (size_t i = 0; i < controller->states.size(); ++i) {
+    const auto& clip = controller->states[i].clip;
+    if (!clip) continue;
+    bindings_[i].reserve(clip->curves.size());
+    total += clip->curves.size();
   }
-  currentBinding_.reserve(widest);
-  nextBinding_.reserve(widest);
   rest_.reserve(total);
   if (!controller->states.empty()) enter(controller->defaultIndex, 0, 0);
 }
@@ -229,22 +229,24 @@ float Animator::stateSpeed(int state) const {
   return s;
 }
 
+ClipBinding& Animator::binding(int state) { return bindings_[static_cast<size_t>(state)]; }
+
 void Animator::enter(int state, float startTime, float fade) {
   GameObject& go = gameObject();
   settled_ = false;
+  const AnimationClip* clip = controller->states[state].clip.get();
+  if (ClipBinding& b = binding(state); !b.holds(clip, go)) b.bind(clip, go, rest_);
   if (fade > 0 && current_ >= 0) {
     next_ = state;
     nextTime_ = startTime;
     fade_ = fade;
     fadeElapsed_ = 0;
-    nextBinding_.bind(controller->states[state].clip.get(), go, rest_);
     return;
   }
   current_ = state;
   time_ = startTime;
   justEntered_ = true;
   next_ = -1;
-  currentBinding_.bind(controller->states[state].clip.get(), go, rest_);
 }
 
 void Animator::play(const std::string& stateName, float normalizedStart) {
@@ -328,7 +330,6 @@ void Animator::step(float dt) {
       time_ = nextTime_;
       next_ = -1;
       settled_ = false;
-      std::swap(currentBinding_, nextBinding_);
     }
     return;  // no new transition starts while a cross-fade runs
   }
@@ -354,12 +355,12 @@ void Animator::applyPose() { applyPose(AnimationSystem::unseen()); }
 
 void Animator::applyPose(bool unseen) {
   if (!controller || current_ < 0) return;
-  if (const auto& clip = controller->states[current_].clip; clip && currentBinding_.poses(unseen))
-    currentBinding_.apply(clip->localTime(time_), 1, nullptr, unseen);
+  if (const auto& clip = controller->states[current_].clip; clip && binding(current_).poses(unseen))
+    binding(current_).apply(clip->localTime(time_), 1, nullptr, unseen);
   if (next_ >= 0) {
-    if (const auto& clip = controller->states[next_].clip; clip && nextBinding_.poses(unseen)) {
+    if (const auto& clip = controller->states[next_].clip; clip && binding(next_).poses(unseen)) {
       float w = fade_ > 0 ? std::clamp(fadeElapsed_ / fade_, 0.0f, 1.0f) : 1;
-      nextBinding_.apply(clip->localTime(nextTime_), w, nullptr, unseen);
+      binding(next_).apply(clip->localTime(nextTime_), w, nullptr, unseen);
     }
   }
 }

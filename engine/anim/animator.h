@@ -228,7 +228,8 @@ class Animator : public Component {
   // No transition can start until the state or a parameter that a condition reads changes:
   // the last search found none, and none of the transitions it looked at waits for an exit time.
   bool settled_ = false;
-  ClipBinding currentBinding_, nextBinding_;
+  std::vector<ClipBinding> bindings_;  // per state, bound on its first entry
+  ClipBinding& binding(int state);
   std::vector<std::string> warned_;
   RestPoses rest_;
 };

@@ -104,6 +104,7 @@ void AnimationClip::finishLoad(FieldReader& r) {
 }
 
 void ClipBinding::bind(const AnimationClip* clip, GameObject& root, RestPoses& rest) {
+  bound_ = true;
   clip_ = clip;
   poses_ = &rest;
   targets_.clear();
@@ -132,6 +133,26 @@ void ClipBinding::bind(const AnimationClip* clip, GameObject& root, RestPoses& r
     rest_.push_back(ri);
   }
   allDrawOnly_ = std::all_of(drawOnly_.begin(), drawOnly_.end(), [](char d) { return d != 0; });
+}
+
+bool ClipBinding::holds(const AnimationClip* clip, const GameObject& root) const {
+  if (!bound_ || clip != clip_) return false;
+  if (!clip) return true;
+  for (size_t i = 0; i < clip->curves.size(); ++i) {
+    const GameObject* go = targets_[i].get();
+    if (!go) return false;
+    const std::string& path = clip->curves[i].path;
+    if (path.empty()) {
+      if (go != &root) return false;
+      continue;
+    }
+    const std::string_view name = std::string_view(path).substr(path.rfind('/') + 1);
+    if (go->name != name) return false;
+    const Transform* t = go->transform().parent();
+    while (t && t != &root.transform()) t = t->parent();
+    if (!t) return false;
+  }
+  return true;
 }
 
 void ClipBinding::reserve(size_t curves) {

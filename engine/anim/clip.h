@@ -149,10 +149,16 @@ struct RestPose {
 };
 using RestPoses = std::vector<RestPose>;
 
-// Curves bound to the transforms of one animated object, resolved once per clip start.
+// Curves bound to the transforms of one animated object. An animator keeps one per state,
+// bound the first time the state is entered and checked with holds() on each later entry.
 class ClipBinding {
  public:
   void bind(const AnimationClip* clip, GameObject& root, RestPoses& rest);
+  // Whether this binding, made for `clip` below `root`, still points where a new bind would:
+  // every curve found its part, and each part is alive, still below `root` and still named
+  // as its curve's path ends. A part missing, destroyed, renamed or moved away calls for a
+  // new bind (which then finds a replacement, if there is one).
+  bool holds(const AnimationClip* clip, const GameObject& root) const;
   // Room for clips of up to `curves` curves, so that binding one later takes nothing from the heap.
   void reserve(size_t curves);
   const AnimationClip* clip() const { return clip_; }
@@ -163,6 +169,7 @@ class ClipBinding {
   bool poses(bool unseen) const { return clip_ && !(unseen && allDrawOnly_); }
 
  private:
+  bool bound_ = false;
   const AnimationClip* clip_ = nullptr;
   std::vector<Handle<GameObject>> targets_;  // one per curve; none when the part is missing
   std::vector<int> rest_;                    // index into the rest poses, -1 for absolute curves

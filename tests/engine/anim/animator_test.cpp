@@ -237,6 +237,63 @@ TEST_F(AnimatorTest, CrossFadeBlendsThePose) {
   EXPECT_EQ(anim->currentStateName(), "B");
 }
 
+// A state entered again poses the part its clip names as the tree stands then, although
+// the animator keeps what it found the first time.
+TEST_F(AnimatorTest, ReenteringAStatePosesThePartTheTreeHoldsNow) {
+  struct Case {
+    const char* what;
+    void (*change)(World&, GameObject& pig, GameObject& body);
+  } cases[] = {
+      {"unchanged", [](World&, GameObject&, GameObject&) {}},
+      {"destroyed and made again",
+       [](World& w, GameObject& pig, GameObject& body) {
+         w.destroyNow(&body);
+         w.create("Body", &pig.transform());
+       }},
+      {"renamed, another made",
+       [](World& w, GameObject& pig, GameObject& body) {
+         body.name = "Old";
+         w.create("Body", &pig.transform());
+       }},
+      {"moved away, another made",
+       [](World& w, GameObject& pig, GameObject& body) {
+         body.transform().setParent(nullptr);
+         w.create("Body", &pig.transform());
+       }},
+  };
+  for (const Case& c : cases) {
+    GameObject* pig = world.create("Pig2");
+    GameObject* body = world.create("Body", &pig->transform());
+    Handle<GameObject> first(body);
+    auto* a = pig->addComponent<Animator>();
+    a->controller = anim->controller;
+    a->play("Idle", 0.5f);
+    ASSERT_NEAR(body->transform().localPosition().y, 0.5f, 1e-5f) << c.what;
+    a->play("Run");
+    c.change(world, *pig, *body);
+    a->play("Idle", 0.25f);
+    Transform* now = pig->transform().find("Body");
+    ASSERT_NE(now, nullptr) << c.what;
+    EXPECT_NEAR(now->localPosition().y, 0.25f, 1e-5f) << c.what;
+    if (GameObject* old = first.get(); old && old != &now->gameObject()) {
+      EXPECT_NEAR(old->transform().localPosition().y, 0.0f, 1e-5f) << c.what << ": the old part moved";
+    }
+    world.destroyNow(pig);
+  }
+}
+
+// A part missing when the state was first entered is posed once it turns up.
+TEST_F(AnimatorTest, APartAddedLaterIsPosedOnTheNextEntry) {
+  GameObject* pig = world.create("Pig2");
+  auto* a = pig->addComponent<Animator>();
+  a->controller = anim->controller;
+  a->play("Idle", 0.5f);
+  a->play("Run");
+  GameObject* body = world.create("Body", &pig->transform());
+  a->play("Idle", 0.5f);
+  EXPECT_NEAR(body->transform().localPosition().y, 0.5f, 1e-5f);
+}
+
 TEST_F(AnimatorTest, EventCallsMethodAtTheRightFrameAndEachLoop) {
   files.write("ev.json", R"({ "type": "AnimationClip", "length": 1, "loop": true,
     "events": [ { "time": 0.3, "normalized": true, "method": "Ping" } ] })");
