@@ -84,6 +84,16 @@ class AnimatorTest : public ::testing::Test {
   World world;
   GameObject* go = nullptr;
   Animator* anim = nullptr;
+  // The parameters the test controller's conditions read.
+  const int run = Animator::stringToHash("Run"), speed = Animator::stringToHash("Speed"),
+            mode = Animator::stringToHash("Mode");
+};
+
+// A change made to an animator, and the state it should lead to.
+struct ConditionCase {
+  const char* what;
+  std::function<void(Animator&)> set;
+  const char* expected;
 };
 
 TEST_F(AnimatorTest, HashIsStableFnv1a) {
@@ -93,14 +103,7 @@ TEST_F(AnimatorTest, HashIsStableFnv1a) {
 }
 
 TEST_F(AnimatorTest, TransitionsFollowConditions) {
-  struct Case {
-    const char* what;
-    std::function<void(Animator&)> set;
-    const char* expected;
-  };
-  const int run = Animator::stringToHash("Run"), speed = Animator::stringToHash("Speed"),
-            mode = Animator::stringToHash("Mode");
-  std::vector<Case> cases = {
+  std::vector<ConditionCase> cases = {
       {"nothing set", [](Animator&) {}, "Idle"},
       {"bool true", [&](Animator& a) { a.setBool(run, true); }, "Run"},
       {"float above threshold", [&](Animator& a) { a.setFloat(speed, 2.5f); }, "Fast"},
@@ -135,14 +138,7 @@ TEST_F(AnimatorTest, TransitionsFollowConditions) {
 // An animator left alone for a while stops searching its transitions; any later change to
 // what a condition reads must still be answered on the next frame.
 TEST_F(AnimatorTest, AnAnimatorLeftAloneStillAnswersEveryLaterChange) {
-  struct Case {
-    const char* what;
-    std::function<void(Animator&)> set;
-    const char* expected;
-  };
-  const int run = Animator::stringToHash("Run"), speed = Animator::stringToHash("Speed"),
-            mode = Animator::stringToHash("Mode");
-  const std::vector<Case> cases = {
+  const std::vector<ConditionCase> cases = {
       {"bool", [&](Animator& a) { a.setBool(run, true); }, "Run"},
       {"float", [&](Animator& a) { a.setFloat(speed, 2.5f); }, "Fast"},
       {"int", [&](Animator& a) { a.setInteger(mode, 3); }, "Chosen"},
