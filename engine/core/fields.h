@@ -175,8 +175,21 @@ std::shared_ptr<void> loadAssetErased(const std::string& path, std::type_index t
                                       const std::string& jsonPath);
 Template loadTemplateFor(const std::string& path, LoadContext& ctx, const std::string& jsonPath);
 
+// The kinds whose reading replaces the whole value, independent of what the field held.
+template <class T, class... Kinds>
+inline constexpr bool kIsOneOf = (std::is_same_v<T, Kinds> || ...);
 template <class T>
-struct FullyReadKind : std::bool_constant<std::is_arithmetic_v<T> || std::is_enum_v<T>> {};
+struct FullyReadKind
+    : std::bool_constant<std::is_arithmetic_v<T> || std::is_enum_v<T> ||
+                         kIsOneOf<T, std::string, Vec2, Vec3, Vec4, Color, Quat, TextureRef, SpriteRef, SoundRef>> {};
+template <class T>
+struct FullyReadKind<std::shared_ptr<T>> : std::true_type {};  // assets and templates, observed (Kept)
+template <class T>
+struct FullyReadKind<std::vector<T>> : FullyReadKind<T> {};
+template <class T, size_t N>
+struct FullyReadKind<std::array<T, N>> : FullyReadKind<T> {};
+template <class T>
+struct FullyReadKind<std::optional<T>> : FullyReadKind<T> {};
 template <class T>
 concept FullyRead = FullyReadKind<T>::value && std::is_copy_assignable_v<T>;
 
@@ -509,34 +522,6 @@ struct ReadValue<Handle<T>> {
     });
   }
 };
-
-// The kinds whose reading replaces the whole value, independent of what the field held.
-template <>
-struct FullyReadKind<std::string> : std::true_type {};
-template <>
-struct FullyReadKind<Vec2> : std::true_type {};
-template <>
-struct FullyReadKind<Vec3> : std::true_type {};
-template <>
-struct FullyReadKind<Vec4> : std::true_type {};
-template <>
-struct FullyReadKind<Color> : std::true_type {};
-template <>
-struct FullyReadKind<Quat> : std::true_type {};
-template <>
-struct FullyReadKind<TextureRef> : std::true_type {};
-template <>
-struct FullyReadKind<SpriteRef> : std::true_type {};
-template <>
-struct FullyReadKind<SoundRef> : std::true_type {};
-template <class T>
-struct FullyReadKind<std::shared_ptr<T>> : std::true_type {};  // assets and templates, observed (Kept)
-template <class T>
-struct FullyReadKind<std::vector<T>> : FullyReadKind<T> {};
-template <class T, size_t N>
-struct FullyReadKind<std::array<T, N>> : FullyReadKind<T> {};
-template <class T>
-struct FullyReadKind<std::optional<T>> : FullyReadKind<T> {};
 
 // Writes fields in declared order (save files).
 class JsonWriter {
