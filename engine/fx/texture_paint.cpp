@@ -46,16 +46,19 @@ void PaintTarget::Awake() { ensureImage(); }
 const std::vector<PaintTarget*>& PaintTarget::active() { return EnabledList<PaintTarget>::current(); }
 void PaintTarget::OnEnable() { EnabledList<PaintTarget>::add(this); }
 void PaintTarget::OnDisable() { EnabledList<PaintTarget>::remove(this); }
-// The picture goes with the target (each scene's targets paint pictures of their own), unless
-// the store has been given another under its name since.
+// The picture goes with the target: each scene's targets paint pictures of their own.
 PaintTarget::~PaintTarget() {
   EnabledList<PaintTarget>::remove(this);
+  releaseImage();
+}
+
+void PaintTarget::releaseImage() {
   if (image_ && TextureStore::get(textureId_) == image_.get()) TextureStore::release(textureId_);
 }
 
 void PaintTarget::ensureImage() {
   if (image_ && image_->width == width && image_->height == height) return;
-  if (image_ && TextureStore::get(textureId_) == image_.get()) TextureStore::release(textureId_);
+  releaseImage();
   image_ = std::make_shared<Image>();
   image_->resize(std::max(1, width), std::max(1, height));
   clear();

@@ -103,6 +103,8 @@ class PaintTarget : public Component {
 
  private:
   void ensureImage();
+  // Hands the picture back to the store, unless the store was given another under its name since.
+  void releaseImage();
   std::shared_ptr<Image> image_;
   int textureId_ = -1;
 };
